@@ -1,0 +1,26 @@
+# tegami_add_test(NAME <target> SOURCES <files...> LIBRARIES <targets...> [QT])
+#
+# One GoogleTest executable per subsystem, registered test by test with CTest.
+# QT tests use the shared main of tests/support, which makes a QApplication on
+# the offscreen platform so that no display is needed.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(tegami_add_test)
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} tegami_test_support_qt GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} tegami_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${labels}" TIMEOUT 300)
+endfunction()

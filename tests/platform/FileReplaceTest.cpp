@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "platform/FileError.h"
+#include "platform/FileReplace.h"
+#include "support/TempDirectory.h"
+
+namespace tegami {
+namespace {
+
+using testing::ListFolder;
+using testing::ReadFileBytes;
+using testing::TempDirectory;
+using testing::WriteFileBytes;
+
+// Lowers the file size limit for the life of the object, so that a write
+// fails with EFBIG even for root.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+TEST(FileReplaceTest, ReplacesALongerFileWithExactlyTheNewBytes) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "m.dtrs", std::string(1000, 'x'));
+  ReplaceFileAtomically(folder / "m.dtrs", "new");
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
+  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+}
+
+TEST(FileReplaceTest, KeepsThePermissionsOfTheFileItReplaces) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "f", "old");
+  ::chmod((folder / "f").c_str(), 0640);
+  ReplaceFileAtomically(folder / "f", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "f").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(FileReplaceTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "m.dtrs", "earlier message");
+  {
+    FileSizeLimit limit(4);
+    EXPECT_THROW(ReplaceFileAtomically(folder / "m.dtrs", std::string(100, 'n')), FileError);
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "earlier message");
+  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+}
+
+TEST(FileReplaceTest, FailuresNameTheFileInJapanese) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "plain", "a file where a folder should be");
+  struct Case {
+    std::filesystem::path target;
+    int error_number;
+  } cases[] = {
+      {folder / "missing" / "m.dtrs", ENOENT},
+      {folder / "plain" / "m.dtrs", ENOTDIR},
+      {folder.path(), EISDIR},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReplaceFileAtomically(c.target, "x");
+      ADD_FAILURE() << c.target << " was written";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.error_number(), c.error_number) << c.target;
+      EXPECT_NE(std::string(error.what()).find(c.target.filename().string()), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("保存できません"), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(ListFolder(folder.path()), "plain");
+}
+
+}  // namespace
+}  // namespace tegami
