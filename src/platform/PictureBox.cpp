@@ -1,0 +1,93 @@
+#include "platform/PictureBox.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/Twips.h"
+
+namespace tegami {
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), back_color_(palette().color(QPalette::Window)) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::FitImage() const {
+  const QSize wanted(std::max(width(), 1), std::max(height(), 1));
+  if (image_.size() == wanted) return;
+  QImage grown(wanted, QImage::Format_RGB32);
+  grown.fill(back_color_);
+  if (!image_.isNull()) {
+    QPainter painter(&grown);
+    painter.drawImage(0, 0, image_);
+  }
+  image_ = std::move(grown);
+}
+
+void PictureBox::SetBackColor(const QColor& color) {
+  back_color_ = color;
+  FitImage();
+  image_.fill(color);
+  update();
+}
+
+void PictureBox::Print(const QString& text, bool end_line) {
+  FitImage();
+  QPainter painter(&image_);
+  painter.setFont(font());
+  painter.setPen(Qt::black);
+  const QFontMetrics metrics(font());
+  int from = 0;
+  for (;;) {
+    const auto at = text.indexOf(QStringLiteral("\r\n"), from);
+    const QString piece = text.mid(from, at < 0 ? -1 : at - from);
+    if (!piece.isEmpty()) {
+      painter.drawText(print_position_.x(), print_position_.y() + metrics.ascent(), piece);
+    }
+    if (at < 0) {
+      print_position_.rx() += metrics.horizontalAdvance(piece);
+      break;
+    }
+    print_position_ = QPoint(0, print_position_.y() + metrics.lineSpacing());
+    from = static_cast<int>(at) + 2;
+  }
+  if (end_line) print_position_ = QPoint(0, print_position_.y() + metrics.lineSpacing());
+  painter.end();
+  update();
+}
+
+void PictureBox::Refresh() { repaint(); }
+
+QImage& PictureBox::Image() {
+  FitImage();
+  return image_;
+}
+
+const QImage& PictureBox::Image() const {
+  FitImage();
+  return image_;
+}
+
+void PictureBox::BlockCopy(const PictureBox& source, int x, int y) {
+  FitImage();
+  QPainter painter(&image_);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(x, y, source.Image());
+  painter.end();
+  update();
+}
+
+void PictureBox::SetHeightTwips(int height) { resize(width(), TwipsToPixels(height)); }
+
+int PictureBox::HeightTwips() const { return PixelsToTwips(height()); }
+
+int PictureBox::WidthTwips() const { return PixelsToTwips(width()); }
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+  FitImage();
+  QPainter painter(this);
+  painter.drawImage(event->rect(), image_, event->rect());
+}
+
+}  // namespace tegami

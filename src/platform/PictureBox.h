@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace tegami {
+
+// A drawing surface that always keeps its picture in an image of its own
+// size and paints that image, so a covered window shows again what was
+// drawn. Printing and copying draw into the image and schedule a repaint.
+class PictureBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+
+  // Erases the image to `color`; later growth of the box is filled with it.
+  // The print position is kept.
+  void SetBackColor(const QColor& color);
+  QColor BackColor() const { return back_color_; }
+
+  // Where the next Print begins: the top-left of the text, in pixels.
+  void SetPrintPosition(QPoint pixels) { print_position_ = pixels; }
+  QPoint PrintPosition() const { return print_position_; }
+
+  // Draws `text` with the box's font in black at the print position. Each
+  // CR LF inside starts a new line at the left edge; any other character,
+  // a lone CR or LF too, is drawn as it is. With `end_line` the position then
+  // moves to the left edge one line lower, otherwise to just after the text.
+  // What runs past the edges is cut off.
+  void Print(const QString& text, bool end_line);
+
+  // Repaints the box from its image now.
+  void Refresh();
+
+  // The image, sized to the box.
+  QImage& Image();
+  const QImage& Image() const;
+
+  // Copies the whole image of `source` into this image with its top-left at
+  // (x, y) pixels, replacing what was there and clipped to this image.
+  void BlockCopy(const PictureBox& source, int x, int y);
+
+  void SetHeightTwips(int height);
+  int HeightTwips() const;
+  int WidthTwips() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // A hidden widget gets no resize event, so the image catches up with the
+  // size whenever it is used.
+  void FitImage() const;
+
+  mutable QImage image_;
+  QColor back_color_;
+  QPoint print_position_;
+};
+
+}  // namespace tegami

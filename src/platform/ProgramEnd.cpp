@@ -1,0 +1,35 @@
+#include "platform/ProgramEnd.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace tegami {
+namespace {
+
+bool program_ending = false;
+
+}  // namespace
+
+void EndProgram() {
+  if (program_ending) return;
+  program_ending = true;
+  // hide() sends no close event; a modal dialog's exec() returns on it.
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows) window->hide();
+  // exit() tells every event loop of the thread to return, nested ones too,
+  // and keeps new ones from starting until the main loop has returned.
+  QCoreApplication::exit(0);
+}
+
+bool IsProgramEnding() { return program_ending; }
+
+void ResetProgramEndingForTesting() {
+  program_ending = false;
+  // After exit() every new event loop returns at once until exec() has run
+  // and returned; one short exec() clears that.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+}  // namespace tegami
