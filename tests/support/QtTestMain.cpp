@@ -4,12 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QString>
 #include <cstdlib>
 
 #include "platform/Application.h"
 
+namespace {
+
+QtMessageHandler qt_handler = nullptr;
+
+// The offscreen platform warns at every raise(); nothing is wrong then.
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  qt_handler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qt_handler = qInstallMessageHandler(QuietHandler);
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);
   ::testing::InitGoogleTest(&argc, argv);
