@@ -1,10 +1,208 @@
 #include "codec/CipherDecode.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "codec/CodeTable.h"
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "codec/CharacterCipher.h"
+#include "codec/MessageFormat.h"
+#include "platform/FileError.h"
+#include "platform/FileReplace.h"
+#include "platform/NativePath.h"
 
 namespace tegami {
+namespace {
+
+using namespace message_format;
+
+// Six symbols (a "-" and five digits) of the longest code strings a key may hold.
+static_assert(6 * kMaxCodeStringLength <= kMaxPayloadSize);
+
+constexpr const char* kCannotOpen = "開けません";
+constexpr const char* kCannotRead = "読み込めません";
+
+std::u16string DecimalText(std::int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// An open file descriptor, closed when it goes: the file is closed again on
+// every way out of the reader.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The file being read, front to back, through a buffer that holds at least one
+// whole record: memory stays bounded whatever the file's size, and a file of
+// junk is never read further than its first few records.
+class InputFile {
+ public:
+  explicit InputFile(const std::filesystem::path& path)
+      // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+      : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    if (fd_.get() < 0) throw MakeFileError(path, kCannotOpen, errno);
+    struct stat info {};
+    if (::fstat(fd_.get(), &info) != 0) throw MakeFileError(path, kCannotOpen, errno);
+    if (S_ISDIR(info.st_mode)) throw MakeFileError(path, kCannotOpen, EISDIR);
+    if (!S_ISREG(info.st_mode)) {
+      throw FileError("「" + path.string() + "」を" + kCannotOpen + "（通常のファイルではありません）", path, 0);
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    unread_ = size_;
+  }
+
+  // The length of the file when it was opened; nothing beyond it is read.
+  std::uint64_t size() const { return size_; }
+
+  // The next `count` bytes, fewer only where the file ends; valid until the
+  // next call of Peek.
+  std::string_view Peek(std::size_t count) {
+    if (end_ - begin_ < count) Fill(count);
+    return {buffer_.data() + begin_, std::min(count, end_ - begin_)};
+  }
+
+  // Moves past `count` bytes that Peek has shown.
+  void Skip(std::size_t count) {
+    assert(count <= end_ - begin_);
+    begin_ += count;
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  void Fill(std::size_t count) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (buffer_.size() < count) buffer_.resize(count);
+    while (end_ < count && unread_ > 0) {
+      const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, unread_));
+      const ssize_t got = ::read(fd_.get(), buffer_.data() + end_, wanted);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        throw MakeFileError(path_, kCannotRead, errno);
+      }
+      if (got == 0) {  // the file has become shorter since it was opened
+        unread_ = 0;
+        break;
+      }
+      end_ += static_cast<std::size_t>(got);
+      unread_ -= static_cast<std::uint64_t>(got);
+    }
+  }
+
+  std::filesystem::path path_;
+  FileDescriptor fd_;
+  std::uint64_t size_ = 0;
+  std::uint64_t unread_ = 0;
+  std::vector<char> buffer_ = std::vector<char>(kBufferSize);
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
+
+std::uint16_t LittleEndian16(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// The records of a message file, one after another, counted from 1 for the
+// messages about damage.
+class RecordReader {
+ public:
+  RecordReader(InputFile& file, const std::filesystem::path& path) : file_(file), path_(path) {}
+
+  // The payload of the next record: empty for an empty record, and for a read
+  // at or beyond the end of the file, which yields an empty record.
+  // Throws MessageFileError for an unknown tag or a record cut off by the end
+  // of the file.
+  std::string_view Next() {
+    const std::string_view header = file_.Peek(kStringHeaderSize);
+    if (header.empty()) return {};
+    ++number_;
+    if (header.size() < kTagSize) throw Damaged("ファイルの終わりで途切れています");
+    const std::uint16_t tag = LittleEndian16(header, 0);
+    if (tag == kEmptyRecordTag) {
+      file_.Skip(kTagSize);
+      return {};
+    }
+    if (tag != kStringRecordTag) throw Damaged("不明な種類 " + std::to_string(tag));
+    if (header.size() < kStringHeaderSize) throw Damaged("ファイルの終わりで途切れています");
+    const std::size_t length = LittleEndian16(header, kTagSize);
+    const std::string_view record = file_.Peek(kStringHeaderSize + length);
+    if (record.size() < kStringHeaderSize + length) throw Damaged("ファイルの終わりで途切れています");
+    file_.Skip(record.size());
+    return record.substr(kStringHeaderSize);
+  }
+
+  MessageFileError Damaged(const std::string& reason) const { return MessageFileError(path_, number_, reason); }
+
+ private:
+  InputFile& file_;
+  const std::filesystem::path& path_;
+  std::uint64_t number_ = 0;
+};
+
+// Joins a decoded character to the decimal text of an integer field and reads
+// the text back: from 0, the characters 1 and 2 give 1 and then 12.
+void AppendDigit(std::int32_t& field, char16_t character, const char* field_name) {
+  std::string text = std::to_string(field);
+  if (character > 0x7F || character < 0x20) {
+    char code[8];
+    const auto end = std::to_chars(code, code + sizeof code, static_cast<unsigned>(character), 16).ptr;
+    throw CipherError(std::string(field_name) + "の値「" + text + "」に数字ではない文字 U+" +
+                      std::string(4 - (end - code), '0') + std::string(code, end) + " が続きます");
+  }
+  text.push_back(static_cast<char>(character));
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc::invalid_argument || stop != end) {
+    throw CipherError(std::string(field_name) + "の値「" + text + "」は整数ではありません");
+  }
+  if (error == std::errc::result_out_of_range) {
+    throw CipherError(std::string(field_name) + "の値「" + text + "」は範囲外です");
+  }
+  field = value;
+}
+
+// Reads one section into its field through `deliver`. A section ends at the
+// first record that completes no symbol (an empty record, the end of the file,
+// or a payload of junk), or after `bound` records.
+template <typename Deliver>
+void ReadSection(RecordReader& records, std::uint64_t bound, const cipher::SymbolMatcher& matcher,
+                 cipher::SymbolMatcher::State& match_buffer, const MessageRecord& key, std::string& number_text,
+                 Deliver deliver) {
+  for (std::uint64_t read = 0; read < bound; ++read) {
+    const std::string_view payload = records.Next();
+    number_text.clear();
+    match_buffer = matcher.Feed(match_buffer, payload, number_text);
+    if (number_text.empty()) return;
+    try {
+      deliver(cipher::DecodeNumberText(number_text, key.FirstMask, key.SecondMask));
+    } catch (const CipherError& error) {
+      throw records.Damaged(error.what());
+    }
+  }
+}
+
+}  // namespace
 
 MessageFileError::MessageFileError(const std::filesystem::path& path, std::uint64_t record,
                                    const std::string& reason)
@@ -13,17 +211,66 @@ MessageFileError::MessageFileError(const std::filesystem::path& path, std::uint6
       path_(path),
       record_(record) {}
 
-void LoadCodeTable(MessageRecord& record) {
-  record.FirstMask = kBuiltInFirstMask;
-  record.SecondMask = kBuiltInSecondMask;
-  record.MinusCode = kBuiltInMinusCode;
-  for (std::size_t digit = 0; digit < 10; ++digit) record.DigitCodes[digit] = kBuiltInDigitCodes[digit];
+void EncodeMessageFile(MessageRecord& record) {
+  cipher::RequireSoundKey(record);
+  const cipher::CharacterEncoder encoder(record);
+
+  std::string file;
+  const std::size_t characters = record.SourceText.size() + record.SenderName.size() + record.PassWordValue.size();
+  file.reserve(characters * (kStringHeaderSize + 8) + 64);
+  auto write_section = [&](std::u16string_view field) {
+    for (const char16_t character : field) {
+      const std::size_t header = file.size();
+      file.append({static_cast<char>(kStringRecordTag), '\0', '\0', '\0'});
+      encoder.Append(character, file);
+      const std::size_t length = file.size() - header - kStringHeaderSize;
+      assert(length <= kMaxPayloadSize);
+      file[header + 2] = static_cast<char>(length & 0xFF);
+      file[header + 3] = static_cast<char>(length >> 8);
+    }
+  };
+  auto write_empty_record = [&] { file.append(kTagSize, static_cast<char>(kEmptyRecordTag)); };
+
+  write_section(record.SourceText);
+  write_empty_record();
+  write_section(record.SenderName);
+  write_empty_record();
+  write_section(DecimalText(record.DisplayMode));
+  write_empty_record();
+  write_section(DecimalText(record.DeleteMode));
+  write_empty_record();
+  write_section(record.PassWordValue);
+
+  // Not delete-then-write: the earlier file stays whole until the new one is
+  // complete on the disk.
+  ReplaceFileAtomically(NativePath(record.SavePath), file);
 }
 
-void EncodeMessageFile(MessageRecord&) { throw std::logic_error("not built yet"); }
-void DecodeMessageFile(MessageRecord&) { throw std::logic_error("not built yet"); }
-std::u16string EncodeCharacter(char16_t, const MessageRecord&) { throw std::logic_error("not built yet"); }
-char16_t DecodeCharacter(std::u16string_view, const MessageRecord&) { throw std::logic_error("not built yet"); }
-std::string CheckCodeTable(const MessageRecord&) { return {}; }
+void DecodeMessageFile(MessageRecord& record) {
+  cipher::RequireSoundKey(record);
+  const cipher::SymbolMatcher matcher(record);
+  const std::filesystem::path path = NativePath(record.OpenPath);
+  InputFile file(path);
+  RecordReader records(file, path);
+
+  // Every record has at least two bytes, so no section can hold more than
+  // L/2 records; a file of 0 or 1 bytes yields none.
+  const std::uint64_t bound = file.size() / 2;
+  std::string number_text;
+  // The text has a match buffer of its own; the other four sections share one.
+  cipher::SymbolMatcher::State text_buffer = cipher::SymbolMatcher::kEmpty;
+  cipher::SymbolMatcher::State shared_buffer = cipher::SymbolMatcher::kEmpty;
+
+  ReadSection(records, bound, matcher, text_buffer, record, number_text,
+              [&](char16_t c) { record.DecodedText.push_back(c); });
+  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
+              [&](char16_t c) { record.SenderName.push_back(c); });
+  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
+              [&](char16_t c) { AppendDigit(record.DisplayMode, c, "表示方法"); });
+  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
+              [&](char16_t c) { AppendDigit(record.DeleteMode, c, "消去方法"); });
+  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
+              [&](char16_t c) { record.PassWordValue.push_back(c); });
+}
 
 }  // namespace tegami

@@ -85,8 +85,8 @@ void DecodeMessageFile(MessageRecord& record);
 // The code string of one UTF-16 character under the record's key: its code
 // page 932 code ("?" for a character that code page 932 cannot carry, see
 // platform/CodePage932.h) XOR both masks, written in decimal, each symbol
-// replaced by its code string. Never empty, never fails for a key that passes
-// CheckCodeTable.
+// replaced by its code string. Never empty. Throws std::invalid_argument only
+// for a key that fails CheckCodeTable.
 std::u16string EncodeCharacter(char16_t character, const MessageRecord& key);
 
 // The character of a non-empty number text (symbols "-" and 0-9) under the

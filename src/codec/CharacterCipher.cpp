@@ -1,0 +1,245 @@
+#include "codec/CharacterCipher.h"
+
+#include <cassert>
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+#include "codec/CodeTable.h"
+#include "platform/CodePage932.h"
+#include "platform/NativePath.h"
+
+namespace tegami {
+namespace cipher {
+namespace {
+
+constexpr char16_t kReplacementCharacter = u'\uFFFD';
+constexpr std::uint16_t kQuestionMarkCode = u'?';
+
+const std::u16string& CodeOfEntry(const MessageRecord& key, std::size_t entry) {
+  assert(entry >= kMinusCodeEntry && entry < kKeyEntryCount);
+  return entry == kMinusCodeEntry ? key.MinusCode : key.DigitCodes[entry - kFirstDigitEntry];
+}
+
+bool IsPrintableAscii(char16_t c) { return c >= 0x20 && c <= 0x7E; }
+
+// Code strings are checked to be ASCII before they get here, so one code unit
+// is one byte of the file.
+std::string AsciiBytes(std::u16string_view text) {
+  std::string bytes(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i]);
+  return bytes;
+}
+
+std::string HexText(unsigned value) {
+  char digits[8];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, 16);
+  std::string text(digits, result.ptr);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "0x" + text;
+}
+
+// A number text for a message, shortened: junk can make it thousands of
+// symbols long.
+std::string Quoted(std::string_view number_text) {
+  constexpr std::size_t kShown = 16;
+  if (number_text.size() <= kShown) return "「" + std::string(number_text) + "」";
+  return "「" + std::string(number_text.substr(0, kShown)) + "…」（" + std::to_string(number_text.size()) +
+         " 記号）";
+}
+
+}  // namespace
+
+std::string_view KeyEntryName(std::size_t entry) {
+  static constexpr std::array<std::string_view, kKeyEntryCount> kNames = {
+      "FirstMask", "SecondMask", "MinusCode", "Digit0", "Digit1", "Digit2", "Digit3",
+      "Digit4",    "Digit5",     "Digit6",    "Digit7", "Digit8", "Digit9"};
+  assert(entry < kKeyEntryCount);
+  return kNames[entry];
+}
+
+std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
+                                         const std::function<std::string(std::size_t entry)>& describe) {
+  const std::uint16_t masks[] = {key.FirstMask, key.SecondMask};
+  for (std::size_t entry = kFirstMaskEntry; entry <= kSecondMaskEntry; ++entry) {
+    const std::uint16_t mask = masks[entry - kFirstMaskEntry];
+    // Bit 15 clear keeps the sign of a character code through the XORs, which
+    // the reader's 32-bit unmasking relies on.
+    if (mask > kMaxMask) {
+      return KeyProblem{entry, describe(entry) + "の値 " + HexText(mask) + " が大きすぎます（" +
+                                   HexText(kMaxMask) + " まで）"};
+    }
+  }
+  for (std::size_t entry = kMinusCodeEntry; entry < kKeyEntryCount; ++entry) {
+    const std::u16string& code = CodeOfEntry(key, entry);
+    if (code.empty()) return KeyProblem{entry, describe(entry) + "が空です"};
+    if (code.size() > kMaxCodeStringLength) {
+      return KeyProblem{entry, describe(entry) + "が長すぎます（" + std::to_string(code.size()) + " 文字、" +
+                                   std::to_string(kMaxCodeStringLength) + " 文字まで）"};
+    }
+    for (const char16_t c : code) {
+      if (!IsPrintableAscii(c)) {
+        return KeyProblem{entry, describe(entry) + "に使えない文字があります（使えるのは空白から ~ までの ASCII 文字です）"};
+      }
+    }
+  }
+  // The reader takes the first code string that the characters read so far
+  // spell out in full; that is only unambiguous when no code string is a
+  // prefix of another (equal ones included).
+  for (std::size_t later = kMinusCodeEntry; later < kKeyEntryCount; ++later) {
+    const std::u16string& code = CodeOfEntry(key, later);
+    const std::string shown = "「" + ToUtf8(code) + "」";
+    for (std::size_t earlier = kMinusCodeEntry; earlier < later; ++earlier) {
+      const std::u16string& other = CodeOfEntry(key, earlier);
+      const std::string other_shown = "「" + ToUtf8(other) + "」";
+      if (code == other) {
+        return KeyProblem{later, describe(later) + "の" + shown + "は" + describe(earlier) + "と同じです"};
+      }
+      if (code.starts_with(other)) {
+        return KeyProblem{later, describe(later) + "の" + shown + "は" + describe(earlier) + "の" + other_shown +
+                                     "で始まります（どの符号も他の符号の始まりであってはなりません）"};
+      }
+      if (other.starts_with(code)) {
+        return KeyProblem{later, describe(later) + "の" + shown + "で" + describe(earlier) + "の" + other_shown +
+                                     "が始まります（どの符号も他の符号の始まりであってはなりません）"};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void RequireSoundKey(const MessageRecord& key) {
+  bool all_empty = key.MinusCode.empty();
+  for (const auto& code : key.DigitCodes) all_empty = all_empty && code.empty();
+  if (all_empty) throw std::invalid_argument("暗号の鍵が読み込まれていません");
+  const auto problem =
+      FindKeyProblem(key, [](std::size_t entry) { return "「" + std::string(KeyEntryName(entry)) + "」"; });
+  if (problem) throw std::invalid_argument("暗号の鍵が正しくありません: " + problem->message);
+}
+
+CharacterEncoder::CharacterEncoder(const MessageRecord& key)
+    : mask_(static_cast<std::int16_t>(key.FirstMask ^ key.SecondMask)), minus_code_(AsciiBytes(key.MinusCode)) {
+  for (std::size_t digit = 0; digit < 10; ++digit) digit_codes_[digit] = AsciiBytes(key.DigitCodes[digit]);
+}
+
+void CharacterEncoder::Append(char16_t character, std::string& out) const {
+  AppendCode(static_cast<std::int16_t>(CodePage932Code(character).value_or(kQuestionMarkCode)), out);
+}
+
+void CharacterEncoder::AppendCode(std::int16_t code, std::string& out) const {
+  // Double-byte codes (lead byte 0x81 and above) are negative, and bit 15
+  // clear in the masks keeps them so.
+  const int masked = static_cast<std::int16_t>(code ^ mask_);
+  char number_text[8];
+  const auto end = std::to_chars(number_text, number_text + sizeof number_text, masked).ptr;
+  for (const char* symbol = number_text; symbol != end; ++symbol) {
+    out += *symbol == '-' ? minus_code_ : digit_codes_[static_cast<std::size_t>(*symbol - '0')];
+  }
+}
+
+SymbolMatcher::SymbolMatcher(const MessageRecord& key) : transitions_(2 * 256, kDead) {
+  // A trie of the code strings in the order in which the buffer is compared
+  // with them: MinusCode, then the digits 0 to 9. Every byte that leads out of
+  // the trie leads to kDead, and kDead leads only to itself.
+  for (std::size_t entry = kMinusCodeEntry; entry < kKeyEntryCount; ++entry) {
+    const std::u16string& code = CodeOfEntry(key, entry);
+    const char symbol = entry == kMinusCodeEntry ? '-' : static_cast<char>('0' + (entry - kFirstDigitEntry));
+    State state = kEmpty;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const std::size_t slot = state * 256u + static_cast<unsigned char>(code[i]);
+      const std::uint16_t next = transitions_[slot];
+      if (next & kSymbolBit) break;  // an earlier code string completes here first
+      if (i + 1 == code.size()) {
+        transitions_[slot] = static_cast<std::uint16_t>(kSymbolBit | static_cast<unsigned char>(symbol));
+      } else if (next == kDead) {
+        const auto added = static_cast<State>(transitions_.size() / 256);
+        transitions_.resize(transitions_.size() + 256, kDead);
+        transitions_[slot] = added;
+        state = added;
+      } else {
+        state = next;
+      }
+    }
+  }
+  assert(transitions_.size() / 256 < kSymbolBit);
+}
+
+SymbolMatcher::State SymbolMatcher::Feed(State state, std::string_view payload, std::string& number_text) const {
+  const std::uint16_t* transitions = transitions_.data();
+  for (const char byte : payload) {
+    if (state == kDead) break;
+    const std::uint16_t next = transitions[state * 256u + static_cast<unsigned char>(byte)];
+    if (next & kSymbolBit) {
+      number_text.push_back(static_cast<char>(next & 0xFF));
+      state = kEmpty;
+    } else {
+      state = next;
+    }
+  }
+  return state;
+}
+
+std::int32_t UnmaskNumberText(std::string_view number_text, std::uint16_t first_mask, std::uint16_t second_mask) {
+  std::int32_t value = 0;
+  const char* end = number_text.data() + number_text.size();
+  const auto [stop, error] = std::from_chars(number_text.data(), end, value);
+  // An optional "-" followed by digits, nothing else: "-", "--5" and "5-"
+  // are not integers.
+  if (error == std::errc::invalid_argument || stop != end) {
+    throw CipherError("数字列" + Quoted(number_text) + "は整数ではありません");
+  }
+  if (error == std::errc::result_out_of_range) throw CipherError("数字列" + Quoted(number_text) + "は範囲外です");
+
+  // The masks are widened with zeros; having bit 15 clear, they leave the sign
+  // extension of a negative number alone.
+  const std::int32_t code = value ^ static_cast<std::int32_t>(second_mask) ^ static_cast<std::int32_t>(first_mask);
+  if (code < -32768 || code > 65535) throw CipherError("文字コード " + std::to_string(code) + " は範囲外です");
+  return code;
+}
+
+char16_t CharacterOfCode(std::int32_t code) {
+  assert(code >= -32768 && code <= 65535);
+  // 0-255 is a single-byte character; anything else, taken modulo 65536, is a
+  // lead byte and a trail byte. A code that is no character reads as U+FFFD,
+  // so that damage shows as damage rather than as a plausible "?".
+  const auto unsigned_code = static_cast<std::uint16_t>(code < 0 ? code + 65536 : code);
+  return CodePage932Character(unsigned_code).value_or(kReplacementCharacter);
+}
+
+char16_t DecodeNumberText(std::string_view number_text, std::uint16_t first_mask, std::uint16_t second_mask) {
+  return CharacterOfCode(UnmaskNumberText(number_text, first_mask, second_mask));
+}
+
+}  // namespace cipher
+
+void LoadCodeTable(MessageRecord& record) {
+  record.FirstMask = kBuiltInFirstMask;
+  record.SecondMask = kBuiltInSecondMask;
+  record.MinusCode = kBuiltInMinusCode;
+  for (std::size_t digit = 0; digit < 10; ++digit) record.DigitCodes[digit] = kBuiltInDigitCodes[digit];
+}
+
+std::string CheckCodeTable(const MessageRecord& key) {
+  const auto problem = cipher::FindKeyProblem(
+      key, [](std::size_t entry) { return "「" + std::string(cipher::KeyEntryName(entry)) + "」"; });
+  return problem ? problem->message : std::string();
+}
+
+std::u16string EncodeCharacter(char16_t character, const MessageRecord& key) {
+  cipher::RequireSoundKey(key);
+  std::string bytes;
+  cipher::CharacterEncoder(key).Append(character, bytes);
+  return std::u16string(bytes.begin(), bytes.end());
+}
+
+char16_t DecodeCharacter(std::u16string_view number_text, const MessageRecord& key) {
+  std::string symbols;
+  symbols.reserve(number_text.size());
+  for (const char16_t c : number_text) {
+    // Only "-" and the digits are symbols; anything else makes the text no integer.
+    symbols.push_back(c == u'-' || (c >= u'0' && c <= u'9') ? static_cast<char>(c) : 'x');
+  }
+  return cipher::DecodeNumberText(symbols, key.FirstMask, key.SecondMask);
+}
+
+}  // namespace tegami
