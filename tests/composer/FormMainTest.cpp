@@ -1,0 +1,221 @@
+// FormMain as the program starts it: its controls, menus and fonts, the
+// new-file item, the items that show the other windows, and the end of the
+// program from "閉じる" or the close button, also during a playback.
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "ComposerFixture.h"
+#include "platform/Fonts.h"
+#include "platform/ProgramEnd.h"
+#include "platform/Twips.h"
+
+namespace tegami::testing {
+namespace {
+
+using FormMainTest = ComposerTest;
+
+// A window that counts its loads, as the viewer and the speed dialog would.
+class CountingWindow : public Form {
+ public:
+  CountingWindow() : Form(FormBorder::FixedToolWindow, 3000, 1500) {}
+  int loads = 0;
+
+ protected:
+  void OnLoad() override { ++loads; }
+};
+
+// A viewer that plays a message back inside its load, as the real one does:
+// it shows itself, then waits in a nested event loop, during which
+// `during_playback` runs; its close guard refuses every close.
+class PlayingViewer : public Form {
+ public:
+  PlayingViewer() : Form(FormBorder::FixedToolWindow, 3000, 1500) {}
+  std::function<void()> during_playback;
+  bool unload_asked = false;
+  bool playback_returned = false;
+  bool timed_out = false;
+
+ protected:
+  void OnLoad() override {
+    ShowForm();
+    QEventLoop wait;
+    QTimer::singleShot(0, this, [this] { during_playback(); });
+    // Only a safety net: ending the program makes the loop return at once.
+    QTimer::singleShot(30000, &wait, [&] {
+      timed_out = true;
+      wait.quit();
+    });
+    wait.exec();
+    playback_returned = true;
+  }
+  void OnUnload(bool& cancel) override {
+    unload_asked = true;
+    cancel = true;
+  }
+};
+
+struct Placement {
+  const char* name;
+  int left, top, width, height;  // twips
+};
+
+void ExpectPlaced(const QWidget& window, const Placement& p, bool check_size) {
+  const auto* widget = window.findChild<const QWidget*>(QLatin1String(p.name));
+  ASSERT_NE(widget, nullptr) << p.name;
+  EXPECT_EQ(widget->pos(), QPoint(TwipsToPixels(p.left), TwipsToPixels(p.top))) << p.name;
+  if (check_size) {
+    EXPECT_EQ(widget->size(), QSize(TwipsToPixels(p.width), TwipsToPixels(p.height))) << p.name;
+  }
+}
+
+TEST_F(FormMainTest, StartsUntitledWithItsControlsInPlace) {
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(main.Client()->size(), QSize(TwipsToPixels(5055), TwipsToPixels(5925)));
+  EXPECT_EQ(main.NameBox->Text(), QString());
+  EXPECT_EQ(main.Text->Text(), QString());
+  EXPECT_EQ(main.NameBox->Tag, QString());
+  EXPECT_EQ(main.Text->Tag, QString());
+  EXPECT_FALSE(main.windowIcon().isNull());
+  EXPECT_EQ(main.YourName->Caption(), QStringLiteral("Name:"));
+  EXPECT_EQ(main.Text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(main.Text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+
+  for (const Placement& p : {Placement{"NameBox", 3240, 240, 1695, 270}, Placement{"Text", 120, 720, 4815, 4815}}) {
+    ExpectPlaced(main, p, true);
+  }
+  ExpectPlaced(main, {"YourName", 2760, 270, 0, 0}, false);
+  // The footer stands at 5760 twips, or higher when its font is too tall to
+  // fit below that, but never over Text.
+  EXPECT_EQ(main.Copy->x(), TwipsToPixels(840));
+  EXPECT_LE(main.Copy->y(), TwipsToPixels(5760));
+  EXPECT_GT(main.Copy->y(), main.Text->geometry().bottom());
+  EXPECT_TRUE(main.Client()->rect().contains(main.Copy->geometry())) << main.Copy->geometry().bottom();
+
+  main.resize(main.width() + 200, main.height() + 150);
+  ExpectPlaced(main, {"NameBox", 3240, 240, 1695, 270}, true);
+  ExpectPlaced(main, {"Text", 120, 720, 4815, 4815}, true);
+}
+
+TEST_F(FormMainTest, FontsAreGothicExceptTheFooter) {
+  const QFont gothic = GothicFont();
+  for (const QWidget* widget : {static_cast<const QWidget*>(main.NameBox), static_cast<const QWidget*>(main.Text),
+                                static_cast<const QWidget*>(main.YourName)}) {
+    EXPECT_EQ(widget->font().family(), gothic.family()) << widget->objectName().toStdString();
+    EXPECT_EQ(widget->font().pointSize(), 9) << widget->objectName().toStdString();
+  }
+  EXPECT_EQ(main.Copy->font().family(), MinchoFont().family());
+  EXPECT_EQ(main.Copy->font().pointSize(), 9);
+}
+
+TEST_F(FormMainTest, MenusCarryTheirCaptionsInOrder) {
+  const auto menus = main.MenuBar->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0]->text(), QStringLiteral(u"ファイル"));
+  EXPECT_EQ(menus[1]->text(), QStringLiteral(u"オプション"));
+
+  QStringList items;
+  for (const QAction* item : main.File->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+  EXPECT_EQ(items, (QStringList{QStringLiteral(u"新規作成"), QStringLiteral(u"開く"), QStringLiteral(u"名前を付けて保存"),
+                                QStringLiteral("-"), QStringLiteral(u"閉じる")}));
+  ASSERT_EQ(main.Ooption->actions().size(), 1);
+  EXPECT_EQ(main.Ooption->actions()[0]->text(), QStringLiteral(u"速度変更"));
+  for (const QAction* item : main.File->actions() + main.Ooption->actions()) {
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->shortcut().isEmpty());
+  }
+}
+
+TEST_F(FormMainTest, FocusStartsInNameBoxAndTabMovesToText) {
+  QApplication::setActiveWindow(&main);
+  EXPECT_EQ(QApplication::focusWidget(), main.NameBox);
+  QTest::keyClick(main.NameBox, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), main.Text);
+}
+
+TEST_F(FormMainTest, NewFileClearsBoxesAndCaptionButNotTheSnapshot) {
+  Type(main.NameBox, QStringLiteral(u"花子"));
+  Type(main.Text, QStringLiteral(u"保存した本文"));
+  ChooseSaveas();
+  const QString path = PathFor("saved.dtrs");
+  SaveAs(path);
+  ASSERT_EQ(main.Caption(), path);
+
+  main.NewFile->trigger();
+  EXPECT_EQ(main.NameBox->Text(), QString());
+  EXPECT_EQ(main.Text->Text(), QString());
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+  EXPECT_EQ(main.NameBox->Tag, QStringLiteral(u"花子"));
+  EXPECT_EQ(main.Text->Tag, QStringLiteral(u"保存した本文"));
+}
+
+TEST_F(FormMainTest, NewFileLeavesAnOpenSaveOptionWithItsSnapshot) {
+  Type(main.Text, QStringLiteral(u"消す前"));
+  ChooseSaveas();
+  main.NewFile->trigger();
+  ASSERT_TRUE(dialog.isVisible());
+
+  const QString path = PathFor("kept.dtrs");
+  SaveAs(path);
+  EXPECT_EQ(ReadBack(path).DecodedText, u"消す前");
+}
+
+TEST_F(FormMainTest, ItemsShowTheirWindowsLoadingThemOnce) {
+  CountingWindow viewer;
+  CountingWindow speed;
+  main.SetViewer(&viewer);
+  main.SetSpeedDialog(&speed);
+
+  main.Open->trigger();
+  main.Option1->trigger();
+  main.Open->trigger();
+  main.Option1->trigger();
+  EXPECT_EQ(viewer.loads, 1);
+  EXPECT_EQ(speed.loads, 1);
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_TRUE(speed.isVisible());
+}
+
+struct EndCase {
+  const char* name;
+  void (*end)(FormMain&);
+};
+
+class ProgramEndTest : public ComposerTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEndTest, EndsAtOnceDuringAPlaybackWithoutAskingTheViewer) {
+  PlayingViewer viewer;
+  main.SetViewer(&viewer);
+  Type(main.Text, QStringLiteral(u"書きかけ"));
+  ChooseSaveas();
+  ASSERT_TRUE(dialog.isVisible());
+
+  viewer.during_playback = [this, &viewer] {
+    EXPECT_TRUE(viewer.isVisible());
+    GetParam().end(main);
+  };
+  main.Open->trigger();
+
+  EXPECT_TRUE(viewer.playback_returned);
+  EXPECT_FALSE(viewer.timed_out);
+  EXPECT_FALSE(viewer.unload_asked);
+  EXPECT_TRUE(IsProgramEnding());
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_FALSE(viewer.isVisible());
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(ListFolder(folder.path()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest,
+                         ::testing::Values(EndCase{"CloseItem", [](FormMain& main) { main.Close->trigger(); }},
+                                           EndCase{"CloseButton", [](FormMain& main) { main.close(); }}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tegami::testing

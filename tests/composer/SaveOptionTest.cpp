@@ -1,0 +1,372 @@
+// SaveOption driven as a user drives it: the save item of the main window,
+// clicks on its option buttons and labels, typed passwords, scripted save
+// dialogs and message boxes; every saved file is read back with the codec.
+#include <QTest>
+#include <filesystem>
+
+#include "ComposerFixture.h"
+#include "platform/Prompts.h"
+
+namespace tegami::testing {
+namespace {
+
+using SaveOptionTest = ComposerTest;
+
+TEST_F(SaveOptionTest, DefaultSaveWritesTheSnapshotWithDisplayThreeKeepAndNoPassword) {
+  Type(main.NameBox, QStringLiteral(u"山田花子"));
+  Type(main.Text, QStringLiteral(u"お元気ですか。\n二行目です。"));
+  ChooseSaveas();
+  ASSERT_TRUE(dialog.IsLoaded());
+  ASSERT_TRUE(dialog.isVisible());
+  EXPECT_EQ(SelectedStates(), QStringLiteral("00101"));
+
+  const QString path = PathFor("手紙.dtrs");
+  SaveAs(path);
+
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, u"お元気ですか。\r\n二行目です。");
+  EXPECT_EQ(read.SenderName, u"山田花子");
+  EXPECT_EQ(read.DisplayMode, 3);
+  EXPECT_EQ(read.DeleteMode, 2);
+  EXPECT_EQ(read.PassWordValue, u"");
+  EXPECT_EQ(main.Caption(), path);
+  EXPECT_FALSE(dialog.IsLoaded());
+  EXPECT_FALSE(dialog.isVisible());
+
+  const auto files = prompts.Requests(PromptRequest::File);
+  ASSERT_EQ(files.size(), 1u);
+  const FileDialogRequest& request = files[0].file;
+  EXPECT_EQ(request.kind, FileDialogRequest::Save);
+  EXPECT_EQ(request.owner, &dialog);
+  EXPECT_EQ(request.title, QStringLiteral(u"名前を付けて保存する"));
+  ASSERT_EQ(request.filters.size(), 1u);
+  EXPECT_EQ(request.filters[0].first, QStringLiteral(u"Dtrsファイル"));
+  EXPECT_EQ(request.filters[0].second, QStringLiteral("*.dtrs"));
+  EXPECT_TRUE(request.overwrite_prompt);
+  EXPECT_TRUE(request.path_must_exist);
+}
+
+TEST_F(SaveOptionTest, EmptyBoxesSaveAnEmptyMessage) {
+  ChooseSaveas();
+  const QString path = PathFor("empty.dtrs");
+  SaveAs(path);
+
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, u"");
+  EXPECT_EQ(read.SenderName, u"");
+  EXPECT_EQ(read.DisplayMode, 3);
+  EXPECT_EQ(read.DeleteMode, 2);
+  EXPECT_EQ(main.Caption(), path);
+}
+
+// Clicks on the option buttons and on their labels, in order; "key:" presses
+// Space on the button instead.
+struct ChoiceCase {
+  const char* name;
+  std::vector<const char*> clicks;
+  int display_mode;
+  int delete_mode;
+  const char* selected;  // Hyouji1-3, OptionDeleteFile1-2
+};
+
+class SaveOptionChoiceTest : public ComposerTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(SaveOptionChoiceTest, ClicksSelectOneButtonPerGroupAndReachTheFile) {
+  const ChoiceCase& c = GetParam();
+  ChooseSaveas();
+  for (const char* click : c.clicks) {
+    const std::string step = click;
+    if (step.rfind("key:", 0) == 0) {
+      auto* button = dialog.findChild<QWidget*>(QString::fromStdString(step.substr(4)));
+      ASSERT_NE(button, nullptr) << step;
+      QTest::keyClick(button, Qt::Key_Space);
+    } else {
+      ClickControl(click);
+    }
+  }
+  EXPECT_EQ(SelectedStates(), QString::fromLatin1(c.selected));
+  EXPECT_EQ(dialog.Record().DisplayMode, c.display_mode);
+  EXPECT_EQ(dialog.Record().DeleteMode, c.delete_mode);
+
+  const QString path = PathFor("choice.dtrs");
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DisplayMode, c.display_mode);
+  EXPECT_EQ(read.DeleteMode, c.delete_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, SaveOptionChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"Hyouji1", {"Hyouji1"}, 1, 2, "10001"},
+        ChoiceCase{"LabelStaffRoll", {"Hyoujitext2"}, 2, 2, "01001"},
+        ChoiceCase{"LabelTimeStampThenLabelNone", {"Hyoujitext1", "Hyoujitext3"}, 3, 2, "00101"},
+        ChoiceCase{"SelectedButtonAgain", {"Hyouji2", "Hyouji2"}, 2, 2, "01001"},
+        ChoiceCase{"SpaceOnHyouji1", {"key:Hyouji1"}, 1, 2, "10001"},
+        ChoiceCase{"LabelErase", {"DeleteFiletext1"}, 3, 1, "00110"},
+        ChoiceCase{"EraseThenKeepAcrossContainers", {"OptionDeleteFile1", "OptionDeleteFile2"}, 3, 2, "00101"},
+        ChoiceCase{"LabelEraseThenLabelKeep", {"DeleteFiletext1", "DeleteFiletext2"}, 3, 2, "00101"},
+        ChoiceCase{"BothGroups", {"Hyoujitext2", "OptionDeleteFile1"}, 2, 1, "01010"}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SaveOptionTest, PasswordBoxMasksAndFollowsEveryChange) {
+  ChooseSaveas();
+  EXPECT_EQ(dialog.PassWordText->toolTip(), QStringLiteral(u"空欄の場合はPassWordをかけません。"));
+  Type(dialog.PassWordText, QStringLiteral(u"ab秘密"));
+  EXPECT_EQ(dialog.PassWordText->displayText(), QStringLiteral("****"));
+  EXPECT_EQ(dialog.Record().PassWordValue, u"ab秘密");
+  Erase(dialog.PassWordText, 1);
+  EXPECT_EQ(dialog.Record().PassWordValue, u"ab秘");
+
+  const QString path = PathFor("password.dtrs");
+  SaveAs(path);
+  EXPECT_EQ(ReadBack(path).PassWordValue, u"ab秘");
+}
+
+TEST_F(SaveOptionTest, PasswordTypedAndDeletedAgainGivesNoPassword) {
+  ChooseSaveas();
+  Type(dialog.PassWordText, QStringLiteral("secret"));
+  Erase(dialog.PassWordText, 6);
+  EXPECT_EQ(dialog.Record().PassWordValue, u"");
+
+  const QString path = PathFor("none.dtrs");
+  SaveAs(path);
+  EXPECT_EQ(ReadBack(path).PassWordValue, u"");
+}
+
+TEST_F(SaveOptionTest, CancelledSaveDialogKeepsTheDialogAndOkWorksAgain) {
+  Type(main.Text, QStringLiteral(u"本文"));
+  ChooseSaveas();
+  ClickControl("Hyoujitext2");
+  Type(dialog.PassWordText, QStringLiteral("pw"));
+
+  SaveAs(QString());
+  EXPECT_TRUE(dialog.IsLoaded());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(SelectedStates(), QStringLiteral("01001"));
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+  EXPECT_EQ(ListFolder(folder.path()), "");
+
+  const QString path = PathFor("again.dtrs");
+  SaveAs(path);
+  EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), 2u);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, u"本文");
+  EXPECT_EQ(read.DisplayMode, 2);
+  EXPECT_EQ(read.PassWordValue, u"pw");
+  EXPECT_EQ(main.Caption(), path);
+}
+
+TEST_F(SaveOptionTest, CancelButtonAndCloseButtonWriteNothing) {
+  ChooseSaveas();
+  Click(dialog.Cancel);
+  EXPECT_FALSE(dialog.IsLoaded());
+  EXPECT_FALSE(dialog.isVisible());
+
+  ChooseSaveas();
+  ASSERT_TRUE(dialog.isVisible());
+  dialog.close();
+  EXPECT_FALSE(dialog.IsLoaded());
+  EXPECT_EQ(ListFolder(folder.path()), "");
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+}
+
+TEST_F(SaveOptionTest, EditsAfterTheSaveItemDoNotReachTheFile) {
+  Type(main.NameBox, QStringLiteral(u"太郎"));
+  Type(main.Text, QStringLiteral(u"最初"));
+  ChooseSaveas();
+  Type(main.NameBox, QStringLiteral(u"次郎"));
+  Type(main.Text, QStringLiteral(u"の後"));
+
+  const QString path = PathFor("snapshot.dtrs");
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, u"最初");
+  EXPECT_EQ(read.SenderName, u"太郎");
+}
+
+TEST_F(SaveOptionTest, SaveItemAgainWhileOpenRefreshesTheSnapshotAndKeepsTheChoices) {
+  Type(main.Text, QStringLiteral("A"));
+  ChooseSaveas();
+  ClickControl("Hyouji1");
+  ClickControl("OptionDeleteFile1");
+  Type(dialog.PassWordText, QStringLiteral("k"));
+  main.Text->SetText(QStringLiteral("B"));
+  ChooseSaveas();
+  EXPECT_EQ(SelectedStates(), QStringLiteral("10010"));
+  main.Text->SetText(QStringLiteral("C"));
+
+  const QString path = PathFor("refreshed.dtrs");
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, u"B");
+  EXPECT_EQ(read.DisplayMode, 1);
+  EXPECT_EQ(read.DeleteMode, 1);
+  EXPECT_EQ(read.PassWordValue, u"k");
+}
+
+TEST_F(SaveOptionTest, NextSaveStartsFromTheDefaultsAgain) {
+  ChooseSaveas();
+  ClickControl("Hyouji2");
+  ClickControl("DeleteFiletext1");
+  Type(dialog.PassWordText, QStringLiteral("pw"));
+  SaveAs(PathFor("first.dtrs"));
+  ASSERT_FALSE(dialog.IsLoaded());
+
+  ChooseSaveas();
+  EXPECT_EQ(SelectedStates(), QStringLiteral("00101"));
+  EXPECT_EQ(dialog.PassWordText->Text(), QString());
+  const QString path = PathFor("second.dtrs");
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DisplayMode, 3);
+  EXPECT_EQ(read.DeleteMode, 2);
+  EXPECT_EQ(read.PassWordValue, u"");
+  EXPECT_EQ(main.Caption(), path);
+}
+
+TEST_F(SaveOptionTest, SavingOverAnExistingLongerFileLeavesOnlyTheNewMessage) {
+  const QString path = PathFor("over.dtrs");
+  main.Text->SetText(QString(200, QLatin1Char('x')));
+  ChooseSaveas();
+  SaveAs(path);
+  main.Text->SetText(QStringLiteral("y"));
+  ChooseSaveas();
+  SaveAs(path);
+  EXPECT_EQ(ReadBack(path).DecodedText, u"y");
+}
+
+// A save that cannot be written: the message names the file, the dialog stays
+// open with its choices, the caption stays, and OK can try again.
+struct FailedSaveCase {
+  const char* name;
+  void (*prepare)(const std::filesystem::path& folder);
+  const char* target;  // relative to the temporary folder
+};
+
+class FailedSaveTest : public ComposerTest, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSaveTest, ReportsTheFileAndKeepsTheDialogOpen) {
+  const FailedSaveCase& c = GetParam();
+  c.prepare(folder.path());
+  const std::string before = ListFolder(folder.path());
+  Type(main.Text, QStringLiteral(u"失敗しない手紙"));
+  ChooseSaveas();
+  ClickControl("Hyoujitext2");
+  Type(dialog.PassWordText, QStringLiteral("pw"));
+
+  prompts.AnswerMessage();
+  SaveAs(PathFor(c.target));
+
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n"))) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("m.dtrs"))) << messages[0].toStdString();
+  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].owner, &dialog);
+  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].title, ProgramTitle());
+  EXPECT_TRUE(dialog.IsLoaded());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(SelectedStates(), QStringLiteral("01001"));
+  EXPECT_EQ(dialog.PassWordText->Text(), QStringLiteral("pw"));
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+  EXPECT_EQ(ListFolder(folder.path()), before);
+
+  const QString path = PathFor("ok.dtrs");
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, u"失敗しない手紙");
+  EXPECT_EQ(read.DisplayMode, 2);
+  EXPECT_EQ(read.PassWordValue, u"pw");
+  EXPECT_EQ(main.Caption(), path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedSaveTest,
+    ::testing::Values(
+        FailedSaveCase{"MissingFolder", [](const std::filesystem::path&) {}, "missing/m.dtrs"},
+        FailedSaveCase{"FileWhereAFolderShouldBe",
+                       [](const std::filesystem::path& folder) { WriteFileBytes(folder / "plain", "x"); },
+                       "plain/m.dtrs"},
+        FailedSaveCase{"FolderAtThePath",
+                       [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "m.dtrs"); },
+                       "m.dtrs"}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+
+// Characters that code page 932 cannot carry: OK warns before the save dialog,
+// naming the field; OK in the warning saves them as the file can hold them,
+// Cancel keeps the dialog as it was.
+struct UnencodableCase {
+  const char* name;
+  QString text;
+  QString sender;
+  QString password;
+  bool confirm;
+  std::vector<QString> shown;      // parts of the warning
+  std::vector<QString> not_shown;  // never in the warning
+  std::u16string saved_text;
+  std::u16string saved_password;
+};
+
+class UnencodableTest : public ComposerTest, public ::testing::WithParamInterface<UnencodableCase> {};
+
+TEST_P(UnencodableTest, WarnsBeforeTheSaveDialog) {
+  const UnencodableCase& c = GetParam();
+  main.Text->SetText(c.text);
+  main.NameBox->SetText(c.sender);
+  ChooseSaveas();
+  ClickControl("Hyouji1");
+  Type(dialog.PassWordText, c.password);
+
+  prompts.AnswerConfirm(c.confirm);
+  const QString path = PathFor("warned.dtrs");
+  if (c.confirm) {
+    SaveAs(path);
+  } else {
+    Click(dialog.OK);
+  }
+
+  const auto confirms = prompts.Requests(PromptRequest::Confirm);
+  ASSERT_EQ(confirms.size(), 1u);
+  EXPECT_EQ(confirms[0].owner, &dialog);
+  EXPECT_EQ(confirms[0].title, ProgramTitle());
+  for (const QString& part : c.shown) EXPECT_TRUE(confirms[0].text.contains(part)) << confirms[0].text.toStdString();
+  for (const QString& part : c.not_shown) {
+    EXPECT_FALSE(confirms[0].text.contains(part)) << confirms[0].text.toStdString();
+  }
+
+  if (c.confirm) {
+    const MessageRecord read = ReadBack(path);
+    EXPECT_EQ(read.DecodedText, c.saved_text);
+    EXPECT_EQ(read.PassWordValue, c.saved_password);
+    EXPECT_EQ(main.Caption(), path);
+    EXPECT_FALSE(dialog.IsLoaded());
+  } else {
+    EXPECT_TRUE(prompts.Requests(PromptRequest::File).empty());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(SelectedStates(), QStringLiteral("10001"));
+    EXPECT_EQ(dialog.PassWordText->Text(), c.password);
+    EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+    EXPECT_EQ(ListFolder(folder.path()), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, UnencodableTest,
+    ::testing::Values(
+        UnencodableCase{"EmojiInTextConfirmed", QStringLiteral(u"晴れ😀です"), QStringLiteral(u"太郎"), QString(), true,
+                        {QStringLiteral(u"本文"), QStringLiteral(u"「😀」(U+1F600)")},
+                        {QStringLiteral(u"名前")}, u"晴れ??です", u""},
+        UnencodableCase{"KoreanNameCancelled", QStringLiteral(u"本文"), QStringLiteral(u"김한결"), QString(), false,
+                        {QStringLiteral(u"名前"), QStringLiteral(u"「김」(U+AE40)"), QStringLiteral(u"「결」(U+ACB0)")},
+                        {QStringLiteral(u"本文")}, u"", u""},
+        UnencodableCase{"WaveDashConfirmed", QStringLiteral(u"10〜20"), QString(), QString(), true,
+                        {QStringLiteral(u"「〜」(U+301C)")}, {}, u"10～20", u""},
+        UnencodableCase{"OnlyTheFirstFiveDistinct", QStringLiteral(u"😀😀😁😂🙂🙃😉"), QString(), QString(), false,
+                        {QStringLiteral(u"U+1F643"), QStringLiteral(u"ほか")}, {QStringLiteral(u"U+1F609")}, u"", u""},
+        UnencodableCase{"PasswordShowsPositionsOnly", QStringLiteral(u"本文"), QString(), QStringLiteral(u"a😀b"), true,
+                        {QStringLiteral(u"PassWord"), QStringLiteral(u"2文字目")},
+                        {QStringLiteral(u"😀"), QStringLiteral(u"U+1F600")}, u"本文", u"a??b"}),
+    [](const ::testing::TestParamInfo<UnencodableCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tegami::testing
