@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tegami {
+
+// The two playback delays in milliseconds. No range is enforced: zero and
+// negative values are kept like any other.
+struct SpeedSettings {
+  std::int32_t TimeStampDelay = 100;    // per step of the typewriter display
+  std::int32_t StaffScrollDelay = 50;   // per frame of the staff roll
+};
+
+// The settings file could not be read: it cannot be opened or read, it ends
+// before the second value, or a value is not a number in the 32-bit range.
+// The message is Japanese and names the file and the reason.
+class SettingsFileError : public std::runtime_error {
+ public:
+  SettingsFileError(const std::string& message, std::filesystem::path path)
+      : std::runtime_error(message), path_(std::move(path)) {}
+  const std::filesystem::path& path() const noexcept { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The one expected failure: there is no settings file.
+class SettingsFileMissing : public SettingsFileError {
+ public:
+  using SettingsFileError::SettingsFileError;
+};
+
+// ProgramDirectory()/"設定".
+std::filesystem::path SettingsFilePath();
+
+// The file, as FormatSettingsFile writes it: two lines, TimeStampDelay then
+// StaffScrollDelay, each a sign position (blank or '-'), the digits, a blank
+// and CR LF. The defaults give the 13 bytes " 100 \r\n 50 \r\n".
+//
+// Reading rule: the two values are read in order, each as one item. Before an
+// item, blanks, CR and LF are skipped; the file must not end there. An item
+// ends at a blank, a comma, a CR, an LF or the end of the file; blanks and one
+// comma after it are passed over. An item is read by ConvertSpeedText.
+//
+// Each value goes into `into` as soon as it is read, so a failure at the
+// second leaves the first read. Throws SettingsFileMissing when the file does
+// not exist, SettingsFileError on every other failure.
+void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into);
+
+std::string FormatSettingsFile(const SpeedSettings& settings);
+
+// Replaces the file atomically with FormatSettingsFile(settings); throws
+// FileError and then leaves the earlier file as it was.
+void WriteSettingsFile(const std::filesystem::path& path, const SpeedSettings& settings);
+
+// A delay typed by the user or read from the file: a decimal number with an
+// optional sign ('+' or '-') and an optional fractional part ("7", "-5",
+// "2.5", ".5", "3."), with blanks (space, tab) before and after it ignored.
+// A fraction is rounded to the nearest whole number, an exact half to the
+// even neighbour (2.5 gives 2, 3.5 gives 4, -2.5 gives -2). Empty when the
+// text is no such number or the result lies outside the signed 32-bit range.
+std::optional<std::int32_t> ConvertSpeedText(std::u16string_view text);
+
+}  // namespace tegami
