@@ -1,0 +1,248 @@
+// The controls, picture boxes, fonts, translations and handler guard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Controls.h"
+#include "platform/Fonts.h"
+#include "platform/HandlerGuard.h"
+#include "platform/PictureBox.h"
+#include "platform/Prompts.h"
+#include "platform/Twips.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompts.h"
+
+namespace tegami {
+namespace {
+
+using testing::ScriptedPrompts;
+
+TEST(FontsTest, NamedFontsResolveToInstalledJapaneseFonts) {
+  const QFontInfo gothic(GothicFont());
+  const QFontInfo mincho(MinchoFont());
+  EXPECT_TRUE(gothic.family().contains(QStringLiteral("Gothic")) || gothic.family().contains(QStringLiteral("CJK")))
+      << gothic.family().toStdString();
+  EXPECT_TRUE(mincho.family().contains(QStringLiteral("Mincho")) || mincho.family().contains(QStringLiteral("CJK")))
+      << mincho.family().toStdString();
+  EXPECT_EQ(GothicFont().pointSize(), 9);
+  EXPECT_EQ(MinchoFont().pointSize(), 9);
+  EXPECT_TRUE(QFontMetrics(GothicFont()).inFont(QChar(u'あ')));
+}
+
+TEST(TranslationsTest, QtDialogTextsAreJapanese) {
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdU16String(), u"キャンセル");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:").toStdU16String(), u"ファイル名(&N):");
+}
+
+TEST(TextBoxTest, KeyPressCarriesTheCharacterCodesAndEnterIs13) {
+  TextBox box;
+  std::vector<char16_t> codes;
+  QObject::connect(&box, &TextBox::KeyPress, [&](char16_t code) { codes.push_back(code); });
+  QTest::keyClicks(&box, QStringLiteral("a1"));
+  QTest::keyClick(&box, Qt::Key_Return);
+  QTest::keyClick(&box, Qt::Key_Enter);
+  QTest::keyClick(&box, Qt::Key_Backspace);
+  EXPECT_EQ(codes, (std::vector<char16_t>{u'a', u'1', 13, 13, 8}));
+  EXPECT_EQ(box.Text(), QStringLiteral("a"));
+  box.Tag = QStringLiteral("hidden");
+  EXPECT_EQ(box.Text(), QStringLiteral("a"));
+}
+
+TEST(TextBoxTest, MaskCharacterHidesTheTextButKeepsIt) {
+  TextBox box;
+  box.SetMaskCharacter(QChar(u'*'));
+  box.SetText(QStringLiteral(u"秘密"));
+  EXPECT_EQ(box.echoMode(), QLineEdit::Password);
+  EXPECT_EQ(box.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &box), u'*');
+  EXPECT_EQ(box.Text().toStdU16String(), u"秘密");
+  EXPECT_EQ(box.displayText(), QStringLiteral("**"));
+}
+
+TEST(MultiLineTextBoxTest, LineBreaksAreCrLfAndNoScrollBars) {
+  MultiLineTextBox box;
+  box.SetText(QStringLiteral("a\r\nb\nc"));
+  EXPECT_EQ(box.Text(), QStringLiteral("a\r\nb\r\nc"));
+  EXPECT_EQ(box.toPlainText(), QStringLiteral("a\nb\nc"));
+  EXPECT_EQ(box.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(box.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+TEST(LabelTest, SizesItselfToItsCaptionWithoutWrapping) {
+  QWidget parent;
+  parent.setFont(GothicFont());
+  Label label(&parent);
+  const QFontMetrics metrics(label.font());
+  struct Case {
+    QString caption;
+    int lines;
+    QString widest;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Name:"), 1, QStringLiteral("Name:")},
+      {QStringLiteral(u"一行目\r\n二行目はもっと長い\r\n三"), 3, QStringLiteral(u"二行目はもっと長い")},
+      {QStringLiteral("\r\n\r\n"), 3, QString()},
+      {QString(QStringLiteral("long line ")).repeated(40), 1, QString(QStringLiteral("long line ")).repeated(40)},
+  };
+  for (const Case& c : cases) {
+    label.SetCaption(c.caption);
+    EXPECT_EQ(label.height(), c.lines * metrics.lineSpacing()) << c.caption.toStdString();
+    EXPECT_EQ(label.width(), metrics.horizontalAdvance(c.widest)) << c.caption.toStdString();
+    EXPECT_EQ(label.HeightTwips(), label.height() * 15);
+  }
+  parent.setFont(MinchoFont());
+  EXPECT_EQ(label.height(), QFontMetrics(MinchoFont()).lineSpacing()) << "follows the container's font";
+}
+
+TEST(LabelTest, ClickIsReported) {
+  Label label;
+  label.SetCaption(QStringLiteral("x"));
+  QSignalSpy clicked(&label, &Label::Clicked);
+  QTest::mouseClick(&label, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(OptionButtonTest, NotGroupedByQtAndAClickAlwaysSelects) {
+  QWidget parent;
+  OptionButton first(&parent);
+  OptionButton second(&parent);
+  OptionButton third(&parent);
+  parent.show();
+  first.SetSelected(true);
+  second.SetSelected(true);
+  EXPECT_TRUE(first.IsSelected()) << "Qt must not make them exclusive";
+  EXPECT_TRUE(second.IsSelected());
+
+  QSignalSpy clicks(&second, &QAbstractButton::clicked);
+  QTest::mouseClick(&second, Qt::LeftButton);
+  EXPECT_TRUE(second.IsSelected()) << "clicking a selected option keeps it selected";
+  QTest::keyClick(&second, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 2);
+
+  QSignalSpy set_clicks(&third, &QAbstractButton::clicked);
+  third.SetSelected(true);
+  EXPECT_EQ(set_clicks.count(), 0) << "setting the state runs no handler";
+  third.SetSelected(false);
+
+  QTest::keyClick(&second, Qt::Key_Down);
+  EXPECT_EQ(set_clicks.count(), 1) << "an arrow key selects the next option";
+  EXPECT_TRUE(third.IsSelected());
+}
+
+TEST(CommandButtonTest, NeverDefault) {
+  CommandButton button;
+  EXPECT_FALSE(button.autoDefault());
+  EXPECT_FALSE(button.isDefault());
+}
+
+TEST(PictureBoxTest, PrintDrawsIntoTheImageAndMovesThePosition) {
+  PictureBox box;
+  box.setFont(GothicFont());
+  box.resize(200, 100);
+  box.SetBackColor(Qt::white);
+  const QFontMetrics metrics(box.font());
+  const int line = metrics.lineSpacing();
+
+  box.SetPrintPosition({0, 0});
+  box.Print(QStringLiteral("ab"), false);
+  EXPECT_EQ(box.PrintPosition(), QPoint(metrics.horizontalAdvance(QStringLiteral("ab")), 0));
+  box.Print(QStringLiteral("c"), true);
+  EXPECT_EQ(box.PrintPosition(), QPoint(0, line));
+  box.Print(QStringLiteral("x\r\nyz"), false);
+  EXPECT_EQ(box.PrintPosition(), QPoint(metrics.horizontalAdvance(QStringLiteral("yz")), 2 * line));
+  box.Print(QStringLiteral("1\r\n2\r\n"), true);
+  EXPECT_EQ(box.PrintPosition(), QPoint(0, 5 * line)) << "a final CR LF and the line end both count";
+
+  bool any_black = false;
+  for (int y = 0; y < line && !any_black; ++y) {
+    for (int x = 0; x < 30 && !any_black; ++x) any_black = box.Image().pixelColor(x, y).lightness() < 100;
+  }
+  EXPECT_TRUE(any_black) << "printed in black (antialiased) into the image";
+
+  box.SetBackColor(Qt::black);
+  EXPECT_EQ(box.Image().pixelColor(5, 5), QColor(Qt::black)) << "setting the background erases";
+  EXPECT_EQ(box.PrintPosition(), QPoint(0, 5 * line));
+}
+
+TEST(PictureBoxTest, ImageFollowsTheSizeAlsoWhileHidden) {
+  QWidget parent;
+  PictureBox strip(&parent);
+  strip.resize(50, 10);
+  strip.SetBackColor(Qt::white);
+  strip.SetHeightTwips(1500);
+  EXPECT_EQ(strip.height(), 100);
+  EXPECT_EQ(strip.HeightTwips(), 1500);
+  EXPECT_EQ(strip.WidthTwips(), 750);
+  EXPECT_EQ(strip.Image().size(), QSize(50, 100));
+  EXPECT_EQ(strip.Image().pixelColor(10, 90), QColor(Qt::white)) << "growth takes the background colour";
+}
+
+TEST(PictureBoxTest, BlockCopyPlacesTheWholeSourceClipped) {
+  PictureBox target;
+  target.resize(40, 40);
+  target.SetBackColor(Qt::white);
+  PictureBox source;
+  source.resize(10, 60);
+  source.SetBackColor(Qt::red);
+
+  struct Case {
+    int y;
+    QPoint red, white;
+  };
+  for (const Case& c : {Case{5, {3, 5}, {3, 4}}, Case{-55, {9, 4}, {9, 5}}, Case{39, {0, 39}, {10, 39}}}) {
+    target.SetBackColor(Qt::white);
+    target.BlockCopy(source, 0, c.y);
+    EXPECT_EQ(target.Image().pixelColor(c.red), QColor(Qt::red)) << c.y;
+    EXPECT_EQ(target.Image().pixelColor(c.white), QColor(Qt::white)) << c.y;
+    EXPECT_EQ(target.Image().size(), QSize(40, 40));
+  }
+}
+
+TEST(PictureBoxTest, PaintShowsTheImage) {
+  PictureBox box;
+  box.resize(20, 20);
+  box.SetBackColor(QColor(10, 200, 30));
+  box.show();
+  const QImage shown = box.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(10, 10), QColor(10, 200, 30));
+}
+
+TEST(HandlerGuardTest, AnExceptionBecomesOneMessage) {
+  ScriptedPrompts prompts;
+  EXPECT_TRUE(RunGuarded(nullptr, QStringLiteral(u"保存できませんでした。"), [] {}));
+  prompts.AnswerMessage();
+  EXPECT_FALSE(RunGuarded(nullptr, QStringLiteral(u"保存できませんでした。"),
+                          [] { throw std::runtime_error("「/x」を保存できません（理由）"); }));
+  ASSERT_EQ(prompts.Requests().size(), 1u);
+  EXPECT_EQ(prompts.Requests()[0].title, ProgramTitle());
+  EXPECT_EQ(prompts.Requests()[0].text.toStdU16String(), u"保存できませんでした。\n「/x」を保存できません（理由）");
+}
+
+TEST(ClockTest, FakeClockCrossesTheWrap) {
+  testing::FakeClock clock;
+  const std::uint32_t start = TimeGetTime();
+  clock.Advance(1500);
+  const std::uint32_t now = TimeGetTime();
+  EXPECT_LT(now, start) << "wrapped";
+  EXPECT_EQ(static_cast<std::uint32_t>(now - start), 1500u);
+  clock.SetAutomaticStep(10);
+  const std::uint32_t a = TimeGetTime();
+  EXPECT_EQ(static_cast<std::uint32_t>(TimeGetTime() - a), 10u);
+}
+
+TEST(ClockTest, RealClockIsSteady) {
+  const std::uint32_t a = TimeGetTime();
+  const std::uint32_t b = TimeGetTime();
+  EXPECT_LT(static_cast<std::uint32_t>(b - a), 1000u);
+}
+
+}  // namespace
+}  // namespace tegami
