@@ -1,10 +1,21 @@
+// Tegami starts by showing the composer; every other window is shown from its
+// menus. The windows live for the whole run.
 #include <QApplication>
-#include <QWidget>
+
+#include "composer/FormMain.h"
+#include "composer/ProgramIcon.h"
+#include "platform/Application.h"
+#include "settings/Options.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QWidget window;
-  window.setWindowTitle(QStringLiteral(u"無題"));
-  window.show();
+  tegami::PrepareApplication(application);
+  QApplication::setWindowIcon(tegami::ProgramIcon());
+
+  tegami::FormMain formMain;
+  tegami::Options options;
+  formMain.SetSpeedDialog(&options);
+
+  formMain.ShowForm();
   return application.exec();
 }

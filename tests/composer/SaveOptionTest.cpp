@@ -368,5 +368,24 @@ INSTANTIATE_TEST_SUITE_P(
                         {QStringLiteral(u"😀"), QStringLiteral(u"U+1F600")}, u"本文", u"a??b"}),
     [](const ::testing::TestParamInfo<UnencodableCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsCheckedAgain) {
+  main.Text->SetText(QStringLiteral("plain"));
+  ChooseSaveas();
+  prompts.AnswerFile([this](const FileDialogRequest&) {
+    main.Text->SetText(QStringLiteral(u"後から😀"));
+    ChooseSaveas();
+    return PathFor("late.dtrs");
+  });
+  prompts.AnswerConfirm(false);
+  Click(dialog.OK);
+
+  const auto confirms = prompts.Requests(PromptRequest::Confirm);
+  ASSERT_EQ(confirms.size(), 1u);
+  EXPECT_TRUE(confirms[0].text.contains(QStringLiteral(u"U+1F600"))) << confirms[0].text.toStdString();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(ListFolder(folder.path()), "");
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+}
+
 }  // namespace
 }  // namespace tegami::testing
