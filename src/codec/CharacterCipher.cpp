@@ -88,21 +88,20 @@ std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
   // prefix of another (equal ones included).
   for (std::size_t later = kMinusCodeEntry; later < kKeyEntryCount; ++later) {
     const std::u16string& code = CodeOfEntry(key, later);
-    const std::string shown = "「" + ToUtf8(code) + "」";
     for (std::size_t earlier = kMinusCodeEntry; earlier < later; ++earlier) {
       const std::u16string& other = CodeOfEntry(key, earlier);
-      const std::string other_shown = "「" + ToUtf8(other) + "」";
-      if (code == other) {
-        return KeyProblem{later, describe(later) + "の" + shown + "は" + describe(earlier) + "と同じです"};
+      const bool equal = code == other;
+      if (!equal && !code.starts_with(other) && !other.starts_with(code)) continue;
+      std::string message = describe(later) + "の「" + ToUtf8(code) + "」";
+      if (equal) {
+        message += "は" + describe(earlier) + "と同じです";
+      } else if (code.starts_with(other)) {
+        message += "は" + describe(earlier) + "の「" + ToUtf8(other) + "」で始まります";
+      } else {
+        message += "で" + describe(earlier) + "の「" + ToUtf8(other) + "」が始まります";
       }
-      if (code.starts_with(other)) {
-        return KeyProblem{later, describe(later) + "の" + shown + "は" + describe(earlier) + "の" + other_shown +
-                                     "で始まります（どの符号も他の符号の始まりであってはなりません）"};
-      }
-      if (other.starts_with(code)) {
-        return KeyProblem{later, describe(later) + "の" + shown + "で" + describe(earlier) + "の" + other_shown +
-                                     "が始まります（どの符号も他の符号の始まりであってはなりません）"};
-      }
+      if (!equal) message += "（どの符号も他の符号の始まりであってはなりません）";
+      return KeyProblem{later, message};
     }
   }
   return std::nullopt;

@@ -66,6 +66,7 @@ class InputFile {
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
     unread_ = size_;
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kBufferSize)));
   }
 
   // The length of the file when it was opened; nothing beyond it is read.
@@ -88,7 +89,7 @@ class InputFile {
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
   void Fill(std::size_t count) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    if (begin_ > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     if (buffer_.size() < count) buffer_.resize(count);
@@ -112,7 +113,7 @@ class InputFile {
   FileDescriptor fd_;
   std::uint64_t size_ = 0;
   std::uint64_t unread_ = 0;
-  std::vector<char> buffer_ = std::vector<char>(kBufferSize);
+  std::vector<char> buffer_;  // grows to hold a whole record when it must
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };

@@ -1,0 +1,77 @@
+// libFuzzer target for the message file reader: each input is written to a
+// file and decoded under the built-in key and under a key of longer code
+// strings. Damage and I/O failures are expected answers; a crash, a leak, a
+// hang or any other exception is a finding.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "codec/CipherDecode.h"
+#include "platform/FileError.h"
+#include "platform/NativePath.h"
+
+namespace {
+
+std::filesystem::path& InputPath() {
+  static std::filesystem::path path;
+  return path;
+}
+
+void RemoveInputFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(InputPath().parent_path(), ignored);
+}
+
+tegami::MessageRecord ReaderRecord(bool long_codes) {
+  tegami::MessageRecord record;
+  if (long_codes) {
+    record.FirstMask = 0x1234;
+    record.SecondMask = 0x0F0F;
+    record.MinusCode = u"Neg";
+    record.DigitCodes = {u"A", u"BC", u"BD", u"E", u"FGH", u"FGI", u"J", u"K9", u"L", u"M~ !"};
+  } else {
+    tegami::LoadCodeTable(record);
+  }
+  record.OpenPath = tegami::PathText(InputPath());
+  return record;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string folder = (std::filesystem::temp_directory_path() / "tegami-fuzz-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  InputPath() = std::filesystem::path(folder) / "input.dtrs";
+  std::atexit(RemoveInputFolder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out.flush()) std::abort();
+  }
+  for (const bool long_codes : {false, true}) {
+    tegami::MessageRecord record = ReaderRecord(long_codes);
+    try {
+      tegami::DecodeMessageFile(record);
+    } catch (const tegami::MessageFileError&) {
+    } catch (const tegami::FileError&) {
+    }
+    // Every decoded character took a record of at least five bytes.
+    const std::size_t decoded = record.DecodedText.size() + record.SenderName.size() + record.PassWordValue.size();
+    if (decoded > size / 5) std::abort();
+  }
+  return 0;
+}
