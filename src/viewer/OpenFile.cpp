@@ -1,0 +1,242 @@
+#include "viewer/OpenFile.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <filesystem>
+#include <system_error>
+
+#include "codec/KeyFile.h"
+#include "platform/Controls.h"
+#include "platform/FileError.h"
+#include "platform/Fonts.h"
+#include "platform/HandlerGuard.h"
+#include "platform/NativePath.h"
+#include "platform/PictureBox.h"
+#include "platform/ProgramEnd.h"
+#include "platform/Prompts.h"
+#include "platform/Twips.h"
+#include "settings/SettingsFile.h"
+
+namespace tegami {
+namespace {
+
+constexpr int kClientWidth = 5085;
+constexpr int kClientHeight = 6300;
+constexpr int kSurfaceLeft = 120;
+constexpr int kSurfaceTop = 720;
+constexpr int kSurfaceSize = 4815;
+constexpr int kPlacementOffset = 500;
+
+const QString kCaption = QStringLiteral("OpenFile");
+const QString kFooter = QStringLiteral(u"Tegami ― 受け取ったメッセージを表示します");
+constexpr std::u16string_view kFilter = u"Dtrsファイル|*.dtrs";
+constexpr std::u16string_view kOpenTitle = u"ファイルを開く";
+const QString kPasswordPrompt = QStringLiteral(u"PassWordを入力してください。");
+const QString kPasswordTitle = QStringLiteral("PassWord");
+const QString kWrongPassword = QStringLiteral(u"PassWordが違います。");
+
+std::int32_t TextLength(const MessageRecord& record) {
+  return static_cast<std::int32_t>(record.DecodedText.size());
+}
+
+}  // namespace
+
+OpenFile::OpenFile(const Form& main_window)
+    : Form(FormBorder::FixedToolWindow, kClientWidth, kClientHeight),
+      Staff2(new PictureBox(Client())),
+      PictureText(new PictureBox(Client())),
+      Staff(new PictureBox(Client())),  // made after PictureText, so it lies above it
+      TempStaff2(new Label(Client())),
+      Name(new Label(Client())),
+      NameText(new Label(Client())),
+      Copy(new Label(Client())),
+      TextScroll(new QScrollBar(Qt::Vertical, Client())),
+      main_window_(main_window) {
+  setFont(GothicFont());
+  SetCaption(kCaption);
+
+  PlaceTwips(Staff2, 120, 360, kSurfaceSize, 375);
+  Staff2->hide();
+  PlaceTwips(PictureText, kSurfaceLeft, kSurfaceTop, kSurfaceSize, kSurfaceSize);
+  PlaceTwips(Staff, 120, 1920, kSurfaceSize, 2295);
+  Staff->hide();
+  PlaceTwips(TempStaff2, 120, 120, 90, 180);
+  TempStaff2->hide();
+  PlaceTwips(Name, 2760, 230, 450, 180);
+  Name->SetCaption(QStringLiteral("Name:"));
+  PlaceTwips(NameText, 3240, 240, 90, 180);
+  PlaceTwips(Copy, 960, 6120, 4140, 180);
+  Copy->SetCaption(kFooter);
+
+  // The scroll bar fills the window's margin right of the surface.
+  const int surface_right = TwipsToPixels(kSurfaceLeft + kSurfaceSize);
+  TextScroll->setGeometry(surface_right, TwipsToPixels(kSurfaceTop), TwipsToPixels(kClientWidth) - surface_right,
+                          TwipsToPixels(kSurfaceSize));
+  TextScroll->hide();
+  connect(TextScroll, &QScrollBar::valueChanged, this, [this](int value) {
+    if (value == top_line_ || layout_.LineCount() == 0) return;
+    top_line_ = value;
+    DrawSurface();
+  });
+  PictureText->installEventFilter(this);
+
+  surface_color_ = PictureText->BackColor();
+  geometry_ = MultiLineTextBoxGeometry(PictureText->width(), PictureText->font());
+}
+
+OpenFile::~OpenFile() = default;
+
+void OpenFile::ResetControls() {
+  SetCaption(kCaption);
+  NameText->SetCaption(QString());
+  PictureText->SetBackColor(surface_color_);
+  PictureText->SetPrintPosition(QPoint(0, 0));
+  // Erasing the pictures and dropping the layout keeps no earlier message
+  // in memory.
+  Staff->hide();
+  Staff->SetBackColor(Staff->BackColor());
+  Staff2->SetHeightTwips(375);
+  Staff2->SetBackColor(Staff2->BackColor());
+  TempStaff2->SetCaption(QString());
+  TextScroll->hide();
+  layout_ = TextLayout();
+  printed_ = 0;
+  top_line_ = 0;
+  band_top_ = 0;
+}
+
+void OpenFile::OnLoad() {
+  sequence_running_ = true;
+  ResetControls();
+  Outcome outcome = Outcome::Stopped;
+  RunGuarded(this, QStringLiteral(u"メッセージを表示できませんでした。"), [&] { outcome = RunLoadSequence(); });
+  if (outcome == Outcome::Stopped) {
+    // A failure or the program's end broke the sequence off: the guard's
+    // first rule lets the window close.
+    step_counter_ = TextLength(record_);
+  }
+  sequence_running_ = false;
+}
+
+OpenFile::Outcome OpenFile::RunLoadSequence() {
+  MoveTwips(main_window_.LeftTwips() + kPlacementOffset, main_window_.TopTwips() + kPlacementOffset);
+  step_counter_ = 0;
+  scroll_end_.reset();
+  ReadSpeedSettings();
+  InitFileDialog(dialog_, kFilter, u"");
+
+  record_.SavePath.clear();
+  record_.SourceText.clear();
+  record_.DecodedText.clear();
+  record_.SenderName.clear();
+  record_.PassWordValue.clear();
+  record_.DisplayMode = 0;
+  record_.DeleteMode = 0;
+  if (!RunGuarded(this, QStringLiteral(u"鍵ファイルを読めないため、メッセージを開けません。"),
+                  [this] { LoadProgramCodeTable(record_); })) {
+    return Outcome::Stopped;
+  }
+
+  record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+  if (IsProgramEnding()) return Outcome::Stopped;
+  if (record_.OpenPath.empty()) return Outcome::Ended;
+
+  // A file whose reading failed is kept, whatever its delete mode read as.
+  if (!RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
+                  [this] { DecodeMessageFile(record_); })) {
+    return Outcome::Stopped;
+  }
+  if (record_.DeleteMode == 1) {
+    // The message is shown all the same; the user learns that the file stays.
+    RunGuarded(this, QStringLiteral(u"開いたら消去する設定のメッセージファイルを消去できませんでした。"),
+               [this] { EraseMessageFile(); });
+    if (IsProgramEnding()) return Outcome::Stopped;
+  }
+
+  SetCaption(QString::fromStdU16String(record_.OpenPath));
+  NameText->SetCaption(QString::fromStdU16String(record_.SenderName));
+  PictureText->SetBackColor(Qt::white);
+  PictureText->SetPrintPosition(QPoint(0, 0));
+
+  if (!record_.PassWordValue.empty() && !AskPassword()) {
+    if (IsProgramEnding()) return Outcome::Stopped;
+    step_counter_ = TextLength(record_);
+    NameText->SetCaption(QString());
+    CurrentPrompts().MessageBox(this, kWrongPassword, ProgramTitle());
+    return Outcome::Ended;
+  }
+  if (IsProgramEnding()) return Outcome::Stopped;
+
+  ShowForm();
+  return Play();
+}
+
+void OpenFile::ReadSpeedSettings() {
+  SpeedSettings speeds;
+  speeds.TimeStampDelay = time_stamp_delay_;
+  speeds.StaffScrollDelay = staff_scroll_delay_;
+  bool missing = false;
+  std::filesystem::path path;
+  try {
+    path = SettingsFilePath();
+    ReadSettingsFile(path, speeds);
+  } catch (const SettingsFileMissing&) {
+    missing = true;
+  } catch (const std::exception&) {
+    // The delays keep what was read before the failure and otherwise their
+    // earlier values; the file is left as it is.
+  }
+  if (missing) {
+    speeds = SpeedSettings{};
+    try {
+      WriteSettingsFile(path, speeds);
+    } catch (const std::exception&) {
+      // A program folder that cannot be written (a system-wide install) is
+      // no reason to stop: the defaults serve this load, and only the speed
+      // dialog reports that it cannot write.
+    }
+  }
+  time_stamp_delay_ = speeds.TimeStampDelay;
+  staff_scroll_delay_ = speeds.StaffScrollDelay;
+}
+
+void OpenFile::EraseMessageFile() const {
+  const std::filesystem::path path = NativePath(record_.OpenPath);
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  if (error) throw MakeFileError(path, "消去できません", error.value());
+}
+
+bool OpenFile::AskPassword() {
+  // The answer is masked as the sender's password box masks it; the comparison
+  // is exact: case, blanks, every character.
+  const QString answer = CurrentPrompts().InputBox(this, kPasswordPrompt, kPasswordTitle, true);
+  return answer.toStdU16String() == record_.PassWordValue;
+}
+
+void OpenFile::OnUnload(bool& cancel) {
+  // Mended: while the load is still running (a dialog or an effect below on
+  // the stack) no close goes ahead. A staff roll's StepCounter passes every
+  // value on its way down, the text's length too, and the window must not be
+  // unloaded while its load still draws.
+  if (sequence_running_) {
+    cancel = true;
+    return;
+  }
+  if (step_counter_ == TextLength(record_)) return;
+  if (scroll_end_.value_or(0) == step_counter_) return;
+  cancel = true;
+}
+
+void OpenFile::OnUnloaded() { ResetControls(); }
+
+bool OpenFile::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PictureText && event->type() == QEvent::Wheel && TextScroll->isVisible()) {
+    QCoreApplication::sendEvent(TextScroll, event);
+    return true;
+  }
+  return Form::eventFilter(watched, event);
+}
+
+}  // namespace tegami

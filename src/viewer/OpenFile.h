@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QColor>
+#include <cstdint>
+#include <optional>
+
+#include "codec/CipherDecode.h"
+#include "platform/Daiarog.h"
+#include "platform/Form.h"
+#include "viewer/TextLayout.h"
+
+class QScrollBar;
+
+namespace tegami {
+
+class Label;
+class PictureBox;
+
+// The viewer. Its load asks for a message file, decodes it, erases it when the
+// message says so, asks for the password if there is one, shows itself and
+// plays the text back with the message's effect (typewriter, staff roll or
+// plain display) at the delays of the settings file; all of it runs inside the
+// load, between the steps of an effect waiting in WaitMilliseconds, so the
+// other windows stay usable. The window refuses to close until its load has
+// ended. Failures are reported in one Japanese message each and end the load;
+// the viewer can then be closed.
+class OpenFile : public Form {
+  Q_OBJECT
+
+ public:
+  // Places itself beside `main_window` at each load.
+  explicit OpenFile(const Form& main_window);
+  ~OpenFile() override;
+
+  // The controls, as the window's table names them. PictureText is the text
+  // surface; Staff the staff roll's viewport above it; Staff2 the strip that
+  // is copied into the viewport, never visible, holding only the band of the
+  // text that reaches the viewport; TempStaff2 a hidden label measuring the
+  // laid-out text; TextScroll scrolls the surface once a display has ended.
+  PictureBox* const Staff2;
+  PictureBox* const PictureText;
+  PictureBox* const Staff;
+  Label* const TempStaff2;
+  Label* const Name;
+  Label* const NameText;
+  Label* const Copy;
+  QScrollBar* const TextScroll;
+
+  // The playback's progress, read by the close guard: the typewriter moves it
+  // to the text's length, the staff roll from 151 down to ScrollEnd().
+  std::int32_t StepCounter() const { return step_counter_; }
+  // The staff roll's last position; none before a staff roll of this load.
+  std::optional<std::int32_t> ScrollEnd() const { return scroll_end_; }
+  std::int32_t TimeStampDelay() const { return time_stamp_delay_; }
+  std::int32_t StaffScrollDelay() const { return staff_scroll_delay_; }
+  const MessageRecord& Record() const { return record_; }
+  // True from the start of a load until its sequence has ended.
+  bool IsPlaying() const { return sequence_running_; }
+  // The laid-out text of the current load (empty before a display).
+  const TextLayout& Layout() const { return layout_; }
+  // The first line of the text shown at the top of PictureText.
+  int TopLine() const { return top_line_; }
+  // Lines that PictureText shows whole.
+  int VisibleLines() const;
+  // Pixels from the surface's left and top edges to the text, as in the
+  // composer's box.
+  int TextInset() const { return geometry_.inset; }
+
+ protected:
+  void OnLoad() override;
+  void OnUnload(bool& cancel) override;
+  void OnUnloaded() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class Outcome { Ended, Stopped };
+
+  void ResetControls();
+  Outcome RunLoadSequence();
+  void ReadSpeedSettings();
+  void EraseMessageFile() const;
+  bool AskPassword();
+  Outcome Play();
+
+  // The three effects; each returns Stopped when the program began to end.
+  Outcome PlayTypewriter();
+  Outcome PlayStaffRoll();
+  void PlayPlain();
+
+  void LayOut();
+  // Draws the surface from TopLine(), the text up to `printed` characters.
+  void DrawSurface();
+  // Keeps the line of the print position on the surface.
+  void FollowPrintPosition();
+  void AllowScrolling();
+  void DrawBand(int first_row);
+
+  const Form& main_window_;
+  MessageRecord record_;
+  FileDialogRecord dialog_;
+  std::int32_t step_counter_ = 0;
+  std::optional<std::int32_t> scroll_end_;
+  std::int32_t time_stamp_delay_ = 0;
+  std::int32_t staff_scroll_delay_ = 0;
+  bool sequence_running_ = false;
+
+  QColor surface_color_;  // PictureText's colour before any load
+  TextBoxGeometry geometry_;
+  TextLayout layout_;
+  int printed_ = 0;   // characters of the text on the surface
+  int top_line_ = 0;  // first line shown on the surface
+  int band_top_ = 0;  // first strip row held in Staff2
+};
+
+// The staff roll's last position for a viewport and strip `s` twips high
+// together: 200 - floor(s / 10).
+constexpr std::int32_t ScrollEndFor(std::int32_t s) { return 200 - s / 10; }
+
+}  // namespace tegami

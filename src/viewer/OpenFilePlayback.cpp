@@ -1,0 +1,175 @@
+// The three playback effects of the viewer and the drawing of its text.
+//
+// The text is laid out as the composer's box lays it out (same font, same
+// width, wrapped lines), so a message reads as its writer saw it; the
+// surface shows whole lines from TopLine() on, follows the typewriter's print
+// position down, and scrolls once a display has ended.
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "platform/Controls.h"
+#include "platform/PictureBox.h"
+#include "platform/ProgramEnd.h"
+#include "platform/Twips.h"
+#include "viewer/OpenFile.h"
+#include "viewer/WaitMilliseconds.h"
+
+namespace tegami {
+namespace {
+
+constexpr int kStripMarginTwips = 50;
+constexpr std::int32_t kRollStartCounter = 151;
+constexpr std::int32_t kRollStartY = 150;
+
+}  // namespace
+
+OpenFile::Outcome OpenFile::Play() {
+  switch (record_.DisplayMode) {
+    case 1:
+      LayOut();
+      return PlayTypewriter();
+    case 2:
+      LayOut();
+      return PlayStaffRoll();
+    case 3:
+      LayOut();
+      PlayPlain();
+      return Outcome::Ended;
+    default:
+      // No effect: the name over an empty white surface.
+      return Outcome::Ended;
+  }
+}
+
+void OpenFile::LayOut() {
+  layout_ = TextLayout(QString::fromStdU16String(record_.DecodedText), PictureText->font(), geometry_.wrap_width);
+  printed_ = 0;
+  top_line_ = 0;
+}
+
+int OpenFile::VisibleLines() const {
+  return std::max((PictureText->height() - geometry_.inset) / layout_.LineHeight(), 1);
+}
+
+void OpenFile::DrawSurface() {
+  QImage& image = PictureText->Image();
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  layout_.DrawRows(painter, geometry_.inset, geometry_.inset, top_line_ * layout_.LineHeight(),
+                   image.height() - geometry_.inset, printed_);
+  painter.end();
+  PictureText->update();
+}
+
+void OpenFile::FollowPrintPosition() {
+  const int line = layout_.CursorLine(printed_);
+  if (line >= top_line_ + VisibleLines()) {
+    top_line_ = line - VisibleLines() + 1;
+    DrawSurface();
+    return;
+  }
+  // Only the print position's line changed: draw it again up to there.
+  QImage& image = PictureText->Image();
+  const int top = geometry_.inset + (line - top_line_) * layout_.LineHeight();
+  const QRect band(0, top, image.width(), layout_.LineHeight());
+  QPainter painter(&image);
+  painter.fillRect(band, Qt::white);
+  layout_.DrawLine(painter, line, geometry_.inset, top, printed_);
+  painter.end();
+  PictureText->update(band);
+}
+
+void OpenFile::AllowScrolling() {
+  const int last_top = layout_.LineCount() - VisibleLines();
+  if (last_top <= 0) return;
+  const QSignalBlocker quiet(TextScroll);
+  TextScroll->setRange(0, last_top);
+  TextScroll->setSingleStep(1);
+  TextScroll->setPageStep(VisibleLines());
+  TextScroll->setValue(std::clamp(top_line_, 0, last_top));
+  TextScroll->show();
+}
+
+OpenFile::Outcome OpenFile::PlayTypewriter() {
+  const std::u16string& text = record_.DecodedText;
+  const auto length = static_cast<std::int32_t>(text.size());
+  DrawSurface();
+  for (std::int32_t p = 0; p < length; ++p) {
+    if (text[p] == u'\r' && p + 1 < length && text[p + 1] == u'\n') {
+      // A line break: the print position moves to the next line.
+      ++p;
+      step_counter_ += 2;
+    } else {
+      // A lone CR or LF is a step of its own, like any other character.
+      step_counter_ += 1;
+    }
+    printed_ = p + 1;
+    FollowPrintPosition();
+    WaitMilliseconds(time_stamp_delay_);
+    if (IsProgramEnding()) return Outcome::Stopped;
+  }
+  AllowScrolling();
+  return Outcome::Ended;
+}
+
+void OpenFile::PlayPlain() {
+  printed_ = layout_.Text().size();
+  DrawSurface();
+  AllowScrolling();
+}
+
+void OpenFile::DrawBand(int first_row) {
+  band_top_ = first_row;
+  QImage& image = Staff2->Image();
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  layout_.DrawRows(painter, geometry_.inset, 0, first_row, image.height());
+  painter.end();
+}
+
+OpenFile::Outcome OpenFile::PlayStaffRoll() {
+  PictureText->SetBackColor(Qt::black);
+  Staff->show();
+  Staff->SetBackColor(Qt::white);
+  Staff2->SetBackColor(Qt::white);
+
+  // The label measures the text as it is laid out, one caption line for each
+  // line on the strip, wrapped lines included.
+  QStringList lines;
+  lines.reserve(layout_.LineCount());
+  for (int line = 0; line < layout_.LineCount(); ++line) lines.append(layout_.LineText(line));
+  TempStaff2->SetCaption(lines.join(QStringLiteral("\r\n")));
+  lines.clear();
+
+  // The strip's height as a control of TempStaff2's height plus a blank
+  // margin would report it, in whole pixels.
+  const int strip_twips = PixelsToTwips(TwipsToPixels(TempStaff2->HeightTwips() + kStripMarginTwips));
+  const std::int32_t s = Staff->HeightTwips() + strip_twips;
+  // Mended: 200 - floor(S / 10) for every S. Taking the first three digits
+  // of S agrees below 10000 and stops a taller text's roll half-way.
+  scroll_end_ = ScrollEndFor(s);
+
+  // Staff2 holds a band of the strip twice the viewport's height, drawn again
+  // each time the viewport moves past it, so a long message costs no more
+  // memory than a short one. Below the strip's end the band is blank, which
+  // covers what the previous frame left a pixel lower.
+  const int viewport = Staff->height();
+  Staff2->SetHeightTwips(PixelsToTwips(2 * viewport));
+  DrawBand(0);
+
+  step_counter_ = kRollStartCounter;
+  const std::int32_t end = *scroll_end_;
+  for (std::int32_t y = kRollStartY; y >= end; --y) {
+    const int first_visible_row = std::max(0, -y);
+    if (first_visible_row > band_top_ + viewport) DrawBand(first_visible_row);
+    Staff->BlockCopy(*Staff2, 0, y + band_top_);
+    Staff->Refresh();
+    --step_counter_;
+    WaitMilliseconds(staff_scroll_delay_);
+    if (IsProgramEnding()) return Outcome::Stopped;
+  }
+  return Outcome::Ended;
+}
+
+}  // namespace tegami

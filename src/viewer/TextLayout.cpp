@@ -1,0 +1,135 @@
+#include "viewer/TextLayout.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Controls.h"
+
+namespace tegami {
+namespace {
+
+bool IsBreakCharacter(QChar character) { return character == u'\r' || character == u'\n'; }
+
+// The length of the line break at `at`: 2 for CR LF, 1 for a lone CR or LF.
+int BreakLength(const QString& text, int at) {
+  if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') return 2;
+  return 1;
+}
+
+QTextOption WrappingOption() {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  return option;
+}
+
+}  // namespace
+
+TextLayout::TextLayout(QString text, const QFont& font, int width)
+    : text_(std::move(text)), font_(font), width_(std::max(width, 1)) {
+  line_height_ = std::max(QFontMetrics(font_).lineSpacing(), 1);
+  const int length = static_cast<int>(text_.size());
+  int paragraph_start = 0;
+  for (;;) {
+    int paragraph_end = paragraph_start;
+    while (paragraph_end < length && !IsBreakCharacter(text_[paragraph_end])) ++paragraph_end;
+    if (paragraph_end == paragraph_start) {
+      lines_.push_back({paragraph_start, 0});
+    } else {
+      QTextLayout paragraph(text_.mid(paragraph_start, paragraph_end - paragraph_start), font_);
+      paragraph.setTextOption(WrappingOption());
+      paragraph.setCacheEnabled(false);
+      paragraph.beginLayout();
+      for (QTextLine line = paragraph.createLine(); line.isValid(); line = paragraph.createLine()) {
+        line.setLineWidth(width_);
+        lines_.push_back({paragraph_start + line.textStart(), line.textLength()});
+      }
+      paragraph.endLayout();
+    }
+    if (paragraph_end == length) break;
+    paragraph_start = paragraph_end + BreakLength(text_, paragraph_end);
+    if (paragraph_start == length) {
+      // A text that ends in a line break shows an empty last line.
+      lines_.push_back({length, 0});
+      break;
+    }
+  }
+}
+
+TextLayout::~TextLayout() = default;
+TextLayout::TextLayout(TextLayout&&) noexcept = default;
+TextLayout& TextLayout::operator=(TextLayout&&) noexcept = default;
+
+int TextLayout::CursorLine(int position) const {
+  if (lines_.empty()) return 0;
+  // The last line that starts at or before the position; a wrapped line's
+  // end is the next line's start, where the cursor belongs to the earlier line
+  // unless a line break stands before it.
+  const auto after = std::upper_bound(lines_.begin(), lines_.end(), position,
+                                      [](int at, const Line& line) { return at < line.start; });
+  int line = static_cast<int>(after - lines_.begin()) - 1;
+  if (line < 0) return 0;
+  if (line > 0 && lines_[line].start == position && position > 0 && !IsBreakCharacter(text_[position - 1])) {
+    --line;
+  }
+  return line;
+}
+
+const QTextLayout& TextLayout::Shaped(int line) const {
+  if (shaped_line_ != line || !shaped_) {
+    shaped_ = std::make_unique<QTextLayout>(LineText(line), font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    shaped_->setTextOption(option);
+    shaped_->beginLayout();
+    QTextLine only = shaped_->createLine();
+    only.setLineWidth(1e6);
+    only.setPosition(QPointF(0, 0));
+    shaped_->endLayout();
+    shaped_line_ = line;
+  }
+  return *shaped_;
+}
+
+void TextLayout::DrawLine(QPainter& painter, int line, int left, int top, int end) const {
+  const int start = lines_[line].start;
+  const int count = std::min(lines_[line].length, end - start);
+  if (count <= 0) return;
+  const QTextLayout& shaped = Shaped(line);
+  const QTextLine text_line = shaped.lineAt(0);
+  const int right = count == lines_[line].length
+                        ? left + width_ + line_height_  // a whole line: let a last glyph overhang a little
+                        : left + static_cast<int>(std::ceil(text_line.cursorToX(count)));
+  painter.save();
+  painter.setClipRect(QRect(QPoint(left, top), QPoint(right - 1, top + line_height_ - 1)), Qt::IntersectClip);
+  painter.setPen(Qt::black);
+  text_line.draw(&painter, QPointF(left, top));
+  painter.restore();
+}
+
+void TextLayout::DrawRows(QPainter& painter, int left, int top, int first_row, int rows, int end) const {
+  if (rows <= 0 || lines_.empty()) return;
+  const int first_line = std::max(first_row / line_height_, 0);
+  const int last_row = first_row + rows - 1;
+  const int last_line = std::min(last_row / line_height_, LineCount() - 1);
+  for (int line = first_line; line <= last_line; ++line) {
+    if (lines_[line].start >= end && lines_[line].length > 0) break;
+    DrawLine(painter, line, left, top + line * line_height_ - first_row, end);
+  }
+}
+
+TextBoxGeometry MultiLineTextBoxGeometry(int box_width, const QFont& font) {
+  // Ask a box of the same kind how it wraps: its frame and its document's
+  // margin come from the style.
+  MultiLineTextBox probe;
+  probe.setFont(font);
+  probe.ensurePolished();
+  const int frame = probe.frameWidth();
+  const int margin = static_cast<int>(probe.document()->documentMargin());
+  return {std::max(box_width - 2 * frame - 2 * margin, 1), frame + margin};
+}
+
+}  // namespace tegami

@@ -1,0 +1,302 @@
+// The viewer's load sequence: placement, settings, the open dialog, decoding,
+// erasing, the password, and what the window shows at each way out.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <filesystem>
+
+#include "ViewerFixture.h"
+#include "codec/CipherDecode.h"
+#include "platform/Controls.h"
+#include "platform/NativePath.h"
+#include "platform/PictureBox.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/ProgramEnd.h"
+#include "platform/Twips.h"
+
+namespace tegami::testing {
+namespace {
+
+const std::string kDefaultSettings = "\x20\x31\x30\x30\x20\x0D\x0A\x20\x35\x30\x20\x0D\x0A";
+
+bool Exists(const QString& path) { return std::filesystem::exists(NativePath(path.toStdU16String())); }
+
+TEST_F(ViewerTest, CancelledDialogLeavesAnEmptyViewerThatClosesAtOnce) {
+  UseZeroDelays();
+  const QColor default_color = viewer.PictureText->BackColor();
+  main.MoveTwips(1500, 1200);
+
+  EXPECT_TRUE(Open(QString()).empty());
+
+  ASSERT_EQ(prompts.Requests(PromptRequest::File).size(), 1u);
+  const FileDialogRequest request = prompts.Requests(PromptRequest::File)[0].file;
+  EXPECT_EQ(request.kind, FileDialogRequest::Open);
+  EXPECT_EQ(request.owner, &viewer);
+  EXPECT_EQ(request.title, QStringLiteral(u"ファイルを開く"));
+  EXPECT_TRUE(request.file_must_exist);
+  ASSERT_EQ(request.filters.size(), 1u);
+  EXPECT_EQ(request.filters[0].first, QStringLiteral(u"Dtrsファイル"));
+  EXPECT_EQ(request.filters[0].second, QStringLiteral("*.dtrs"));
+
+  EXPECT_TRUE(viewer.isVisible());
+  // Positions are held in whole pixels.
+  EXPECT_EQ(viewer.LeftTwips(), PixelsToTwips(TwipsToPixels(main.LeftTwips() + 500)));
+  EXPECT_EQ(viewer.TopTwips(), PixelsToTwips(TwipsToPixels(main.TopTwips() + 500)));
+  EXPECT_EQ(viewer.Caption(), QStringLiteral("OpenFile"));
+  EXPECT_EQ(viewer.NameText->Caption(), QString());
+  EXPECT_EQ(viewer.PictureText->BackColor(), default_color);
+  EXPECT_EQ(viewer.StepCounter(), 0);
+  EXPECT_TRUE(viewer.UnloadForm());
+}
+
+TEST_F(ViewerTest, MissingSettingsFileGivesTheDefaultsAndIsCreatedInTheProgramFolder) {
+  const std::filesystem::path earlier = std::filesystem::current_path();
+  std::filesystem::current_path(files.path());
+  const QString path = WriteMessage(Message(u"ab").Mode(1));
+
+  // Each event processing moves the clock by 10 ms: a wait of 100 ms sees ten.
+  const std::vector<std::int32_t> counters = Open(path, {}, 10);
+  std::filesystem::current_path(earlier);
+
+  EXPECT_EQ(viewer.TimeStampDelay(), 100);
+  EXPECT_EQ(viewer.StaffScrollDelay(), 50);
+  std::vector<std::int32_t> expected(10, 1);
+  expected.insert(expected.end(), 10, 2);
+  EXPECT_EQ(counters, expected);
+  EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultSettings);
+  EXPECT_FALSE(std::filesystem::exists(files / "設定"));
+}
+
+TEST_F(ViewerTest, SettingsFileThatCannotBeCreatedIsNoFailure) {
+  const std::filesystem::path absent = program / "absent";
+  SetProgramDirectoryForTesting(absent);
+  const QString path = WriteMessage(Message(u"x").Mode(3));
+
+  Open(path);
+
+  EXPECT_TRUE(prompts.Messages().empty());
+  EXPECT_EQ(viewer.TimeStampDelay(), 100);
+  EXPECT_EQ(viewer.StaffScrollDelay(), 50);
+  EXPECT_FALSE(std::filesystem::exists(absent));
+  EXPECT_EQ(viewer.Caption(), path);
+}
+
+TEST_F(ViewerTest, UnreadableSettingsKeepWhatWasReadAndAreNotRewritten) {
+  WriteFileBytes(SettingsPath(), " 250 \r\n");
+  const QString path = WriteMessage(Message(u"x"));
+
+  Open(path);
+
+  EXPECT_EQ(viewer.TimeStampDelay(), 250);
+  EXPECT_EQ(viewer.StaffScrollDelay(), 0);
+  EXPECT_EQ(ReadFileBytes(SettingsPath()), " 250 \r\n");
+}
+
+TEST_F(ViewerTest, MessageWithoutPasswordAsksNone) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(u"本文").From(u"山田"));
+
+  Open(path);
+
+  EXPECT_TRUE(prompts.Requests(PromptRequest::Input).empty());
+  EXPECT_EQ(viewer.Caption(), path);
+  EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"山田"));
+  EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+}
+
+TEST_F(ViewerTest, WrongPasswordShowsNothingAndTheMarkedFileIsGoneAllTheSame) {
+  UseZeroDelays();
+  for (const QString& answer : {QStringLiteral("secret"), QStringLiteral("Secret "), QString()}) {
+    SCOPED_TRACE(answer.toStdString());
+    const QString path = WriteMessage(Message(u"秘密の本文").Mode(1).Erase().Password(u"Secret"));
+    prompts.AnswerInput(answer);
+    prompts.AnswerMessage();
+
+    EXPECT_TRUE(Open(path).empty());
+
+    const PromptRequest input = prompts.Requests(PromptRequest::Input).back();
+    EXPECT_EQ(input.text, QStringLiteral(u"PassWordを入力してください。"));
+    EXPECT_EQ(input.title, QStringLiteral("PassWord"));
+    EXPECT_TRUE(input.masked);
+    const PromptRequest message = prompts.Requests(PromptRequest::Message).back();
+    EXPECT_EQ(message.text, QStringLiteral(u"PassWordが違います。"));
+    EXPECT_EQ(message.title, ProgramTitle());
+
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(viewer.Caption(), path);
+    EXPECT_EQ(viewer.NameText->Caption(), QString());
+    EXPECT_EQ(viewer.PictureText->BackColor(), QColor(Qt::white));
+    EXPECT_EQ(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+    EXPECT_EQ(viewer.StepCounter(), 5);
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
+}
+
+TEST_F(ViewerTest, RightPasswordPlaysTheMessage) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(u"abc").Mode(1).Password(u"Secret"));
+  prompts.AnswerInput(QStringLiteral("Secret"));
+
+  EXPECT_EQ(Open(path), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"差出人"));
+  EXPECT_TRUE(viewer.UnloadForm());
+}
+
+TEST_F(ViewerTest, ShowingTheViewerAgainDuringPlaybackOnlyRaisesIt) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(u"abc").Mode(1));
+
+  const auto counters = Open(path, [this](int) {
+    main.Open->trigger();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(viewer.IsPlaying());
+  });
+
+  EXPECT_EQ(counters, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), 1u);
+}
+
+TEST_F(ViewerTest, ClosingTheMainWindowDuringPlaybackEndsAtOnce) {
+  UseZeroDelays();
+  prompts.AnswerFile(WriteMessage(Message(u"abcdef").Mode(1)));
+  WaitObserver observer(viewer, clock, 0);
+  observer.each = [this](int tick) {
+    if (tick == 2) main.close();
+  };
+
+  main.Open->trigger();
+
+  EXPECT_EQ(observer.counters, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_TRUE(IsProgramEnding());
+  EXPECT_FALSE(viewer.isVisible());
+  EXPECT_FALSE(main.isVisible());
+  EXPECT_FALSE(viewer.IsPlaying());
+}
+
+TEST_F(ViewerTest, DialogAndPromptCannotCloseTheViewerWhileTheLoadRuns) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(u"abc").Mode(3).Password(u"pw"));
+  prompts.AnswerFile([&](const FileDialogRequest&) {
+    viewer.ShowForm();
+    EXPECT_FALSE(viewer.UnloadForm());
+    return path;
+  });
+  prompts.AnswerInput([&] {
+    EXPECT_FALSE(viewer.UnloadForm());
+    return QStringLiteral("pw");
+  });
+
+  viewer.ShowForm();
+
+  EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), 1u);
+  EXPECT_EQ(viewer.Caption(), path);
+  EXPECT_TRUE(viewer.UnloadForm());
+}
+
+// The file's last record spells the minus sign alone, which is no number.
+QString DamagedMessage(ViewerTest& test, const QString& path) {
+  MessageRecord key;
+  LoadCodeTable(key);
+  const std::string minus = ToUtf8(key.MinusCode);
+  std::string bytes = ReadFileBytes(NativePath(path.toStdU16String()));
+  bytes += std::string("\x08\x00", 2) + static_cast<char>(minus.size()) + '\0' + minus;
+  WriteFileBytes(NativePath(path.toStdU16String()), bytes);
+  (void)test;
+  return path;
+}
+
+TEST_F(ViewerTest, FileThatCannotBeReadIsReportedAndKept) {
+  UseZeroDelays();
+  const std::string settings = ReadFileBytes(SettingsPath());
+  std::filesystem::create_directory(files / "folder.dtrs");
+  struct Case {
+    const char* name;
+    QString path;
+  };
+  const Case cases[] = {
+      {"damaged", DamagedMessage(*this, WriteMessage(Message(u"abc").Mode(1).Erase().Password(u"pw")))},
+      {"a folder", QString::fromStdU16String(PathText(files / "folder.dtrs"))},
+      {"vanished", QString::fromStdU16String(PathText(files / "gone.dtrs"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts.AnswerMessage();
+
+    EXPECT_TRUE(Open(c.path).empty());
+
+    ASSERT_FALSE(prompts.Messages().empty());
+    EXPECT_TRUE(prompts.Messages().back().contains(c.path)) << prompts.Messages().back().toStdString();
+    EXPECT_EQ(prompts.Requests(PromptRequest::Message).back().title, ProgramTitle());
+    EXPECT_TRUE(prompts.Requests(PromptRequest::Input).empty());
+    EXPECT_EQ(viewer.Caption(), QStringLiteral("OpenFile"));
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
+  EXPECT_TRUE(Exists(cases[0].path));
+  EXPECT_EQ(ReadFileBytes(SettingsPath()), settings);
+}
+
+TEST_F(ViewerTest, BrokenKeyFileStopsTheLoadBeforeAnyFileIsAsked) {
+  UseZeroDelays();
+  WriteFileBytes(program / "鍵", "FirstMask = 0x8000\n");
+  prompts.AnswerMessage();
+
+  viewer.ShowForm();
+
+  EXPECT_TRUE(prompts.Requests(PromptRequest::File).empty());
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].contains(QStringLiteral(u"鍵"))) << prompts.Messages()[0].toStdString();
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_TRUE(viewer.UnloadForm());
+}
+
+// Marks a file immutable, which even root cannot remove; false where the
+// file system does not allow it.
+bool SetImmutable(const std::filesystem::path& path, bool immutable) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY);
+  if (descriptor < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(descriptor);
+  return done;
+}
+
+TEST_F(ViewerTest, FileThatCannotBeErasedIsReportedAndTheMessageStillPlays) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(u"abc").Mode(1).Erase().Password(u"pw"));
+  const std::filesystem::path native = NativePath(path.toStdU16String());
+  if (!SetImmutable(native, true)) GTEST_SKIP() << "this file system cannot make a file immutable";
+  prompts.AnswerMessage();
+  prompts.AnswerInput(QStringLiteral("pw"));
+
+  const auto counters = Open(path);
+  SetImmutable(native, false);
+
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].contains(path)) << prompts.Messages()[0].toStdString();
+  EXPECT_EQ(counters, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_TRUE(Exists(path));
+}
+
+TEST_F(ViewerTest, EachLoadStartsAfresh) {
+  UseZeroDelays();
+  Open(WriteMessage(Message(u"first").From(u"一").Mode(3), "one.dtrs"));
+  ASSERT_TRUE(viewer.UnloadForm());
+
+  Open(QString());
+
+  EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), 2u);
+  EXPECT_EQ(viewer.Caption(), QStringLiteral("OpenFile"));
+  EXPECT_EQ(viewer.NameText->Caption(), QString());
+  EXPECT_TRUE(viewer.Record().DecodedText.empty());
+  EXPECT_TRUE(viewer.UnloadForm());
+}
+
+}  // namespace
+}  // namespace tegami::testing

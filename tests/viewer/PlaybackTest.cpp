@@ -1,0 +1,200 @@
+// The playback effects and the close guard: steps, waits and frames, what is
+// drawn, and when the viewer may close.
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+#include <numeric>
+
+#include "ViewerFixture.h"
+#include "platform/Controls.h"
+#include "platform/PictureBox.h"
+#include "platform/Twips.h"
+
+namespace tegami::testing {
+namespace {
+
+std::u16string Lines(int count, std::u16string_view stem = u"行") {
+  std::u16string text;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) text += u"\r\n";
+    text += stem;
+    const std::string number = std::to_string(i);
+    text.append(number.begin(), number.end());
+  }
+  return text;
+}
+
+std::vector<std::int32_t> Countdown(std::int32_t from, std::int32_t to) {
+  std::vector<std::int32_t> values;
+  for (std::int32_t y = from; y >= to; --y) values.push_back(y);
+  return values;
+}
+
+// Every close request during the playback is refused; a close after it goes
+// ahead at once.
+void ExpectGuardedPlayback(ViewerTest& test, OpenFile& viewer, const std::function<std::vector<std::int32_t>(
+                                                                   std::function<void(int)>)>& play) {
+  int refused = 0;
+  int asked = 0;
+  play([&](int) {
+    ++asked;
+    viewer.close();
+    if (viewer.IsLoaded() && viewer.isVisible()) ++refused;
+  });
+  EXPECT_EQ(refused, asked);
+  EXPECT_TRUE(viewer.UnloadForm());
+  (void)test;
+}
+
+TEST(ScrollEnd, IsTwoHundredLessATenthOfTheHeights) {
+  const struct {
+    std::int32_t s, end;
+  } cases[] = {{2520, -52}, {2340, -34}, {9999, -799}, {10080, -808}, {152295, -15029}};
+  for (const auto& c : cases) EXPECT_EQ(ScrollEndFor(c.s), c.end) << c.s;
+}
+
+TEST_F(ViewerTest, EffectsStepWaitAndGuardTheClose) {
+  UseZeroDelays();
+  const struct Case {
+    const char* name;
+    std::int32_t mode;
+    std::u16string text;
+    std::vector<std::int32_t> counters;  // StepCounter at each wait
+    std::int32_t final_counter;
+  } cases[] = {
+      {"typewriter with a line break", 1, u"ab\r\nc", {1, 2, 4, 5}, 5},
+      {"typewriter ending in a lone CR", 1, u"ab\r", {1, 2, 3}, 3},
+      {"typewriter of a lone LF and CR", 1, u"a\nb\rc", {1, 2, 3, 4, 5}, 5},
+      {"typewriter of nothing", 1, u"", {}, 0},
+      {"plain display", 3, u"x\r\ny", {}, 0},
+      {"display mode 0", 0, u"x", {}, 0},
+      {"display mode 4", 4, u"x", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = WriteMessage(Message(c.text).Mode(c.mode));
+    std::vector<std::int32_t> counters;
+    ExpectGuardedPlayback(*this, viewer, [&](std::function<void(int)> each) {
+      counters = Open(path, each);
+      EXPECT_EQ(viewer.StepCounter(), c.final_counter);
+      EXPECT_FALSE(viewer.ScrollEnd().has_value());
+      EXPECT_EQ(viewer.Caption(), path);
+      EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"差出人"));
+      const int ink = CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white);
+      if (c.mode >= 1 && c.mode <= 3 && !c.text.empty()) {
+        EXPECT_GT(ink, 0);
+      } else {
+        EXPECT_EQ(ink, 0);
+      }
+      return counters;
+    });
+    EXPECT_EQ(counters, c.counters);
+  }
+}
+
+TEST_F(ViewerTest, StaffRollRunsFromOneHundredFiftyDownToItsEnd) {
+  UseZeroDelays();
+  const int line_height = QFontMetrics(viewer.PictureText->font()).lineSpacing();
+  for (const int lines : {1, 3, 70}) {
+    SCOPED_TRACE(lines);
+    const QString path = WriteMessage(Message(Lines(lines)).Mode(2));
+    const std::int32_t s = 2295 + PixelsToTwips(TwipsToPixels(PixelsToTwips(lines * line_height) + 50));
+    const std::int32_t end = 200 - s / 10;
+
+    std::vector<std::int32_t> counters;
+    ExpectGuardedPlayback(*this, viewer, [&](std::function<void(int)> each) {
+      counters = Open(path, each);
+      EXPECT_EQ(viewer.Layout().LineCount(), lines);
+      EXPECT_EQ(viewer.ScrollEnd(), end);
+      EXPECT_EQ(viewer.StepCounter(), end);
+      EXPECT_EQ(viewer.PictureText->BackColor(), QColor(Qt::black));
+      EXPECT_TRUE(viewer.Staff->isVisible());
+      // The strip has gone out at the top: the whole text went by.
+      EXPECT_EQ(CountOther(viewer.Staff->Image(), viewer.Staff->rect(), Qt::white), 0);
+      // Whatever the text's length, the strip keeps two viewports of it.
+      EXPECT_EQ(viewer.Staff2->height(), 2 * viewer.Staff->height());
+      return counters;
+    });
+    EXPECT_EQ(counters, Countdown(150, end));
+  }
+}
+
+TEST_F(ViewerTest, StaffRollFramesShowTheWholeStripAtTheirPosition) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(Lines(40, u"スタッフロールの行 ")).Mode(2));
+  QImage strip;
+  int checked = 0;
+  Open(path, [&](int) {
+    const int y = viewer.StepCounter();
+    if (strip.isNull()) {
+      // The strip as one image, drawn as the viewer lays the text out.
+      const TextLayout& layout = viewer.Layout();
+      strip = QImage(viewer.Staff->width(), TwipsToPixels(PixelsToTwips(layout.Height()) + 50), QImage::Format_RGB32);
+      strip.fill(Qt::white);
+      QPainter painter(&strip);
+      layout.DrawRows(painter, viewer.TextInset(), 0, 0, strip.height());
+    }
+    if (y % 37 != 0 && y != *viewer.ScrollEnd()) return;
+    QImage expected(viewer.Staff->size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.drawImage(0, y, strip);
+    painter.end();
+    EXPECT_TRUE(viewer.Staff->Image() == expected) << "frame at y = " << y;
+    ++checked;
+  });
+  EXPECT_GT(checked, 10);
+}
+
+TEST_F(ViewerTest, TypewriterFollowsThePrintedLineAndScrollsWhenDone) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(Lines(60)).Mode(1));
+  int lost = 0;
+  Open(path, [&](int) {
+    const int line = viewer.Layout().CursorLine(viewer.StepCounter());
+    if (line < viewer.TopLine() || line >= viewer.TopLine() + viewer.VisibleLines()) ++lost;
+  });
+
+  EXPECT_EQ(lost, 0);
+  const int last_top = 60 - viewer.VisibleLines();
+  ASSERT_GT(last_top, 0);
+  EXPECT_EQ(viewer.TopLine(), last_top);
+  ASSERT_TRUE(viewer.TextScroll->isVisible());
+  EXPECT_EQ(viewer.TextScroll->maximum(), last_top);
+  EXPECT_EQ(viewer.TextScroll->value(), last_top);
+
+  const QImage at_end = viewer.PictureText->Image().copy();
+  viewer.TextScroll->setValue(0);
+  EXPECT_EQ(viewer.TopLine(), 0);
+  EXPECT_NE(viewer.PictureText->Image(), at_end);
+  EXPECT_TRUE(viewer.UnloadForm());
+  EXPECT_FALSE(viewer.TextScroll->isVisible());
+}
+
+TEST_F(ViewerTest, PlainDisplayWrapsLongLinesWithinTheSurface) {
+  UseZeroDelays();
+  std::u16string paragraph;
+  for (int i = 0; i < 80; ++i) paragraph += u"とても長い一行の手紙です。";
+  const QString path = WriteMessage(Message(u"A short first line\r\n" + paragraph).Mode(3));
+
+  Open(path);
+
+  const TextLayout& layout = viewer.Layout();
+  ASSERT_GT(layout.LineCount(), viewer.VisibleLines());
+  const QImage& image = viewer.PictureText->Image();
+  const int inset = viewer.TextInset();
+  EXPECT_EQ(CountOther(image, QRect(inset + layout.Width() + 1, 0, image.width(), image.height()), Qt::white), 0);
+  for (int line = 0; line < viewer.VisibleLines(); ++line) {
+    const QRect band(0, inset + line * layout.LineHeight(), image.width(), layout.LineHeight());
+    EXPECT_GT(CountOther(image, band, Qt::white), 0) << "line " << line;
+  }
+  // The end of the text can be reached.
+  viewer.TextScroll->setValue(viewer.TextScroll->maximum());
+  const int last_band_top = inset + (layout.LineCount() - 1 - viewer.TopLine()) * layout.LineHeight();
+  EXPECT_GT(CountOther(viewer.PictureText->Image(), QRect(0, last_band_top, image.width(), layout.LineHeight()),
+                       Qt::white),
+            0);
+}
+
+}  // namespace
+}  // namespace tegami::testing

@@ -1,0 +1,73 @@
+#include "ViewerFixture.h"
+
+#include <QImage>
+
+#include "codec/CipherDecode.h"
+#include "platform/NativePath.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/ProgramEnd.h"
+
+namespace tegami::testing {
+
+WaitObserver::WaitObserver(const OpenFile& viewer, FakeClock& clock, std::uint32_t step) {
+  timer_.setInterval(0);
+  QObject::connect(&timer_, &QTimer::timeout, [this, &viewer, &clock, step] {
+    clock.Advance(step);
+    counters.push_back(viewer.StepCounter());
+    if (each) each(static_cast<int>(counters.size()));
+  });
+  timer_.start();
+}
+
+WaitObserver::~WaitObserver() { timer_.stop(); }
+
+ViewerTest::ViewerTest() {
+  SetProgramDirectoryForTesting(program.path());
+  main.SetViewer(&viewer);
+  main.ShowForm();
+}
+
+ViewerTest::~ViewerTest() {
+  if (IsProgramEnding()) ResetProgramEndingForTesting();
+  SetProgramDirectoryForTesting({});
+}
+
+void ViewerTest::UseZeroDelays() { WriteFileBytes(SettingsPath(), " 0 \r\n 0 \r\n"); }
+
+std::filesystem::path ViewerTest::SettingsPath() const { return program / "設定"; }
+
+QString ViewerTest::WriteMessage(const Message& message, const std::string& name) const {
+  MessageRecord record;
+  LoadCodeTable(record);
+  record.SavePath = PathText(files / name);
+  record.SourceText = message.text;
+  record.SenderName = message.sender;
+  record.DisplayMode = message.display_mode;
+  record.DeleteMode = message.delete_mode;
+  record.PassWordValue = message.password;
+  EncodeMessageFile(record);
+  return QString::fromStdU16String(record.SavePath);
+}
+
+std::vector<std::int32_t> ViewerTest::Open(const QString& path, std::function<void(int)> each,
+                                           std::uint32_t clock_step) {
+  prompts.AnswerFile(path);
+  WaitObserver observer(viewer, clock, clock_step);
+  observer.each = std::move(each);
+  viewer.ShowForm();
+  return observer.counters;
+}
+
+int ViewerTest::CountOther(const QImage& image, const QRect& rect, QColor color) {
+  const QRgb wanted = color.rgb();
+  int count = 0;
+  const QRect inside = rect.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFFu) != (wanted & 0xFFFFFFu)) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace tegami::testing
