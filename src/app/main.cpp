@@ -6,6 +6,7 @@
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
 #include "settings/Options.h"
+#include "viewer/OpenFile.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   tegami::FormMain formMain;
   tegami::Options options;
   formMain.SetSpeedDialog(&options);
+  tegami::OpenFile openFile(formMain);
+  formMain.SetViewer(&openFile);
 
   formMain.ShowForm();
   return application.exec();
