@@ -1,0 +1,194 @@
+// The real Qt dialogs, driven on the offscreen platform from a timer that
+// acts on the modal dialog once it is open.
+#include "platform/QtPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "platform/ProgramEnd.h"
+#include "support/TempDirectory.h"
+
+namespace tegami {
+namespace {
+
+using testing::TempDirectory;
+using testing::WriteFileBytes;
+
+// Runs `act` on the first modal dialog that opens other than `besides`.
+void WhenModal(std::function<void(QWidget*)> act, QWidget* besides = nullptr) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), besides] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == besides) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start();
+}
+
+QStringList ButtonTexts(QWidget* dialog) {
+  QStringList texts;
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+    if (button->isVisible()) texts << button->text();
+  }
+  texts.sort();
+  return texts;
+}
+
+TEST(QtPromptsTest, MessageBoxHasOkOnlyAndNoIcon) {
+  QtPrompts prompts;
+  QStringList buttons;
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  QString title, text;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    buttons = ButtonTexts(box);
+    icon = box->icon();
+    title = box->windowTitle();
+    text = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  prompts.MessageBox(nullptr, QStringLiteral(u"PassWordが違います。"), QStringLiteral("Tegami"));
+  EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  EXPECT_EQ(title, QStringLiteral("Tegami"));
+  EXPECT_EQ(text.toStdU16String(), u"PassWordが違います。");
+}
+
+TEST(QtPromptsTest, ConfirmBoxAnswersOkOrCancelInJapanese) {
+  QtPrompts prompts;
+  for (const bool ok : {true, false}) {
+    QStringList buttons;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      buttons = ButtonTexts(box);
+      box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(prompts.ConfirmBox(nullptr, QStringLiteral("?"), QStringLiteral("Tegami")), ok);
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral(u"キャンセル")}));
+  }
+}
+
+TEST(QtPromptsTest, InputBoxReturnsTheTextMaskedOrNotAndEmptyOnCancel) {
+  QtPrompts prompts;
+  struct Case {
+    bool masked;
+    bool accept;
+    QString typed;
+    QString answer;
+  };
+  for (const Case& c : {Case{true, true, QStringLiteral(u"ひみつ"), QStringLiteral(u"ひみつ")},
+                        Case{false, true, QStringLiteral("plain"), QStringLiteral("plain")},
+                        Case{true, false, QStringLiteral(u"ひみつ"), QString()}}) {
+    QLineEdit::EchoMode mode = QLineEdit::NoEcho;
+    QString label;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QInputDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      mode = dialog->textEchoMode();
+      label = dialog->labelText();
+      dialog->setTextValue(c.typed);
+      c.accept ? dialog->accept() : dialog->reject();
+    });
+    const QString typed = prompts.InputBox(nullptr, QStringLiteral(u"PassWordを入力してください。"),
+                                           QStringLiteral("Tegami"), c.masked);
+    EXPECT_EQ(typed, c.answer);
+    EXPECT_EQ(mode, c.masked ? QLineEdit::Password : QLineEdit::Normal);
+    EXPECT_EQ(label.toStdU16String(), u"PassWordを入力してください。");
+  }
+}
+
+FileDialogRequest DtrsRequest(FileDialogRequest::Kind kind, const QString& folder) {
+  FileDialogRequest request;
+  request.kind = kind;
+  request.title = kind == FileDialogRequest::Open ? QStringLiteral(u"ファイルを開く")
+                                                   : QStringLiteral(u"名前を付けて保存する");
+  request.filters = {{QStringLiteral(u"Dtrsファイル"), QStringLiteral("*.dtrs")}};
+  request.initial_directory = folder;
+  request.file_must_exist = kind == FileDialogRequest::Open;
+  request.path_must_exist = true;
+  request.overwrite_prompt = kind == FileDialogRequest::Save;
+  return request;
+}
+
+TEST(QtPromptsTest, OpenDialogTakesTheFilterAndOnlyAnExistingFile) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "手紙.dtrs", "x");
+  const QString existing = QString::fromStdString((folder / "手紙.dtrs").string());
+  QtPrompts prompts;
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  QString title;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    mode = dialog->fileMode();
+    title = dialog->windowTitle();
+    dialog->selectFile(existing);
+    static_cast<QDialog*>(dialog)->accept();  // QDialog's is public and virtual
+  });
+  EXPECT_EQ(prompts.ChooseFile(DtrsRequest(FileDialogRequest::Open, QString::fromStdString(folder.path().string()))),
+            existing);
+  EXPECT_EQ(filters, QStringList{QStringLiteral(u"Dtrsファイル (*.dtrs)")});
+  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(title.toStdU16String(), u"ファイルを開く");
+
+  WhenModal([](QWidget* modal) { qobject_cast<QFileDialog*>(modal)->reject(); });
+  EXPECT_TRUE(prompts.ChooseFile(DtrsRequest(FileDialogRequest::Open, {})).isEmpty()) << "cancelled";
+}
+
+TEST(QtPromptsTest, SaveDialogRefusesAMissingFolderAndAddsTheExtension) {
+  TempDirectory folder;
+  const QString base = QString::fromStdString(folder.path().string());
+  QtPrompts prompts;
+  QFileDialog* file_dialog = nullptr;
+  QString warning;
+  bool open_after_warning = false;
+  WhenModal([&](QWidget* modal) {
+    file_dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(file_dialog, nullptr);
+    WhenModal(
+        [&](QWidget* box) {
+          warning = qobject_cast<QMessageBox*>(box)->text();
+          qobject_cast<QMessageBox*>(box)->accept();
+          QTimer::singleShot(0, [&] {
+            open_after_warning = file_dialog->isVisible();
+            file_dialog->selectFile(base + QStringLiteral(u"/新しい手紙"));
+            static_cast<QDialog*>(file_dialog)->accept();
+          });
+        },
+        file_dialog);
+    file_dialog->selectFile(base + QStringLiteral("/no folder/a.dtrs"));
+    static_cast<QDialog*>(file_dialog)->accept();
+  });
+  const QString chosen = prompts.ChooseFile(DtrsRequest(FileDialogRequest::Save, base));
+  EXPECT_TRUE(warning.contains(QStringLiteral("no folder"))) << warning.toStdString();
+  EXPECT_TRUE(open_after_warning) << "the dialog stays open after a missing folder";
+  EXPECT_EQ(chosen, base + QStringLiteral(u"/新しい手紙.dtrs"));
+}
+
+TEST(QtPromptsTest, EndingTheProgramClosesAnOpenDialog) {
+  QtPrompts prompts;
+  WhenModal([](QWidget*) { EndProgram(); });
+  EXPECT_TRUE(prompts.InputBox(nullptr, QStringLiteral("?"), QStringLiteral("Tegami"), false).isEmpty());
+  EXPECT_TRUE(prompts.ChooseFile(DtrsRequest(FileDialogRequest::Open, {})).isEmpty()) << "no dialog while ending";
+  ResetProgramEndingForTesting();
+}
+
+}  // namespace
+}  // namespace tegami
