@@ -10,6 +10,7 @@
 #include "platform/CodePage932.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Prompts.h"
 #include "platform/Twips.h"
 
@@ -264,6 +265,9 @@ void SaveOption::OKClick() {
 
     record_.SavePath = ShowSaveDialog(this, dialog_record_, u"名前を付けて保存する");
     if (record_.SavePath.empty()) return;
+    // Ending the program from the main window while the save dialog was open
+    // discards the dialog without writing anything.
+    if (IsProgramEnding()) return;
 
     // The save item may have been chosen again while the save dialog was
     // open; a snapshot that changed meanwhile is checked again.

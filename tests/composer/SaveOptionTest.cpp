@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ComposerFixture.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Prompts.h"
 
 namespace tegami::testing {
@@ -383,6 +384,21 @@ TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsCheckedAgain) {
   ASSERT_EQ(confirms.size(), 1u);
   EXPECT_TRUE(confirms[0].text.contains(QStringLiteral(u"U+1F600"))) << confirms[0].text.toStdString();
   EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(ListFolder(folder.path()), "");
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+}
+
+TEST_F(SaveOptionTest, EndingTheProgramDuringTheSaveDialogWritesNothing) {
+  Type(main.Text, QStringLiteral(u"書きかけ"));
+  ChooseSaveas();
+  prompts.AnswerFile([this](const FileDialogRequest&) {
+    main.Close->trigger();
+    return PathFor("never.dtrs");
+  });
+  Click(dialog.OK);
+
+  EXPECT_TRUE(IsProgramEnding());
+  EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(ListFolder(folder.path()), "");
   EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
 }
