@@ -1,18 +1,14 @@
 // FormMain as the program starts it: its controls, menus and fonts, the
-// new-file item, the items that show the other windows, and the end of the
-// program from "閉じる" or the close button, also during a playback.
+// new-file item and the items that show the other windows. The end of the
+// program is in EndDuringPlaybackTest.cpp.
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 #include "ComposerFixture.h"
 #include "platform/Fonts.h"
-#include "platform/ProgramEnd.h"
 #include "platform/Twips.h"
 
 namespace tegami::testing {
@@ -28,36 +24,6 @@ class CountingWindow : public Form {
 
  protected:
   void OnLoad() override { ++loads; }
-};
-
-// A viewer that plays a message back inside its load, as the real one does:
-// it shows itself, then waits in a nested event loop, during which
-// `during_playback` runs; its close guard refuses every close.
-class PlayingViewer : public Form {
- public:
-  PlayingViewer() : Form(FormBorder::FixedToolWindow, 3000, 1500) {}
-  std::function<void()> during_playback;
-  bool unload_asked = false;
-  bool playback_returned = false;
-  bool timed_out = false;
-
- protected:
-  void OnLoad() override {
-    ShowForm();
-    QEventLoop wait;
-    QTimer::singleShot(0, this, [this] { during_playback(); });
-    // Only a safety net: ending the program makes the loop return at once.
-    QTimer::singleShot(30000, &wait, [&] {
-      timed_out = true;
-      wait.quit();
-    });
-    wait.exec();
-    playback_returned = true;
-  }
-  void OnUnload(bool& cancel) override {
-    unload_asked = true;
-    cancel = true;
-  }
 };
 
 struct Placement {
@@ -181,41 +147,6 @@ TEST_F(FormMainTest, ItemsShowTheirWindowsLoadingThemOnce) {
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_TRUE(speed.isVisible());
 }
-
-struct EndCase {
-  const char* name;
-  void (*end)(FormMain&);
-};
-
-class ProgramEndTest : public ComposerTest, public ::testing::WithParamInterface<EndCase> {};
-
-TEST_P(ProgramEndTest, EndsAtOnceDuringAPlaybackWithoutAskingTheViewer) {
-  PlayingViewer viewer;
-  main.SetViewer(&viewer);
-  Type(main.Text, QStringLiteral(u"書きかけ"));
-  ChooseSaveas();
-  ASSERT_TRUE(dialog.isVisible());
-
-  viewer.during_playback = [this, &viewer] {
-    EXPECT_TRUE(viewer.isVisible());
-    GetParam().end(main);
-  };
-  main.Open->trigger();
-
-  EXPECT_TRUE(viewer.playback_returned);
-  EXPECT_FALSE(viewer.timed_out);
-  EXPECT_FALSE(viewer.unload_asked);
-  EXPECT_TRUE(IsProgramEnding());
-  EXPECT_FALSE(main.isVisible());
-  EXPECT_FALSE(viewer.isVisible());
-  EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(ListFolder(folder.path()), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndTest,
-                         ::testing::Values(EndCase{"CloseItem", [](FormMain& main) { main.Close->trigger(); }},
-                                           EndCase{"CloseButton", [](FormMain& main) { main.close(); }}),
-                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tegami::testing
