@@ -5,16 +5,15 @@
 #include <optional>
 
 #include "codec/CipherDecode.h"
+#include "platform/Controls.h"
 #include "platform/Daiarog.h"
 #include "platform/Form.h"
+#include "platform/PictureBox.h"
 #include "viewer/TextLayout.h"
 
 class QScrollBar;
 
 namespace tegami {
-
-class Label;
-class PictureBox;
 
 // The viewer. Its load asks for a message file, decodes it, erases it when the
 // message says so, asks for the password if there is one, shows itself and
