@@ -4,7 +4,10 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QRegion>
+#include <QStyleOptionGroupBox>
 #include <QStringList>
 #include <algorithm>
 
@@ -27,6 +30,57 @@ class MaskStyle : public QProxyStyle {
 
  private:
   QChar mask_;
+};
+
+// A frame's caption stands on its top border line, the line cut around it:
+// the controls of a frame begin 240 twips below its top edge, where Qt's own
+// group box would still be drawing its caption above the line.
+class FrameCaptionStyle : public QProxyStyle {
+ public:
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub_control,
+                       const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || box == nullptr || box->text.isEmpty()) {
+      return QProxyStyle::subControlRect(control, option, sub_control, widget);
+    }
+    const int text_height = box->fontMetrics.height();
+    switch (sub_control) {
+      case SC_GroupBoxLabel:
+        return {box->rect.left() + kCaptionLeft, box->rect.top(), box->fontMetrics.horizontalAdvance(box->text) + 1,
+                text_height};
+      case SC_GroupBoxFrame:
+        return box->rect.adjusted(0, text_height / 2, 0, 0);
+      case SC_GroupBoxContents:
+        return box->rect.adjusted(2, text_height, -2, -2);
+      default:
+        return QProxyStyle::subControlRect(control, option, sub_control, widget);
+    }
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || box == nullptr || box->text.isEmpty()) {
+      QProxyStyle::drawComplexControl(control, option, painter, widget);
+      return;
+    }
+    const QRect caption = subControlRect(control, option, SC_GroupBoxLabel, widget);
+    const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
+    painter->save();
+    painter->setClipRegion(QRegion(box->rect) - QRegion(caption.adjusted(-kCaptionGap, 0, kCaptionGap, 0)));
+    // An etched line: a dark one with a light one just inside and below it.
+    painter->setPen(box->palette.color(QPalette::Mid));
+    painter->drawRect(frame.adjusted(0, 0, -2, -2));
+    painter->setPen(box->palette.color(QPalette::Light));
+    painter->drawRect(frame.adjusted(1, 1, -1, -1));
+    painter->restore();
+    drawItemText(painter, caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextHideMnemonic, box->palette,
+                 (box->state & State_Enabled) != 0, box->text, QPalette::WindowText);
+  }
+
+ private:
+  static constexpr int kCaptionLeft = 8;
+  static constexpr int kCaptionGap = 2;
 };
 
 QStringList CaptionLines(const QString& caption) {
@@ -149,7 +203,11 @@ void OptionButton::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-Frame::Frame(QWidget* parent) : QGroupBox(parent) {}
+Frame::Frame(QWidget* parent) : QGroupBox(parent) {
+  auto* style = new FrameCaptionStyle;
+  style->setParent(this);  // QWidget::setStyle does not take ownership
+  setStyle(style);  // reaches the frame only, not the controls inside it
+}
 
 CommandButton::CommandButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);

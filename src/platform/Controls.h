@@ -96,7 +96,8 @@ class OptionButton : public QRadioButton {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A container with a caption; its children are placed relative to it.
+// A container with a caption, drawn on its top border line; its children are
+// placed relative to its top-left corner.
 class Frame : public QGroupBox {
   Q_OBJECT
 
