@@ -29,7 +29,7 @@ constexpr int kSurfaceSize = 4815;
 constexpr int kPlacementOffset = 500;
 
 const QString kCaption = QStringLiteral("OpenFile");
-const QString kFooter = QStringLiteral(u"Tegami ― 受け取ったメッセージを表示します");
+const QString kFooter = QStringLiteral(u"Tegami — 暗号化された手紙を読みます");
 constexpr std::u16string_view kFilter = u"Dtrsファイル|*.dtrs";
 constexpr std::u16string_view kOpenTitle = u"ファイルを開く";
 const QString kPasswordPrompt = QStringLiteral(u"PassWordを入力してください。");

@@ -56,8 +56,10 @@ void OpenFile::DrawSurface() {
   QImage& image = PictureText->Image();
   image.fill(Qt::white);
   QPainter painter(&image);
+  // Whole lines only: a line cut at the bottom edge reads badly, and the
+  // scroll bar tells that more follows.
   layout_.DrawRows(painter, geometry_.inset, geometry_.inset, top_line_ * layout_.LineHeight(),
-                   image.height() - geometry_.inset, printed_);
+                   VisibleLines() * layout_.LineHeight(), printed_);
   painter.end();
   PictureText->update();
 }
