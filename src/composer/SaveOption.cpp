@@ -6,7 +6,6 @@
 
 #include "codec/KeyFile.h"
 #include "composer/FormMain.h"
-#include "composer/FrameStyle.h"
 #include "platform/CodePage932.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
@@ -46,9 +45,6 @@ Frame* MakeFrame(QWidget* parent, const char* name, const QString& caption, int 
   frame->setObjectName(QLatin1String(name));
   frame->setTitle(caption);
   frame->setFont(GothicFont());
-  auto* style = new FrameStyle;
-  style->setParent(frame);  // QWidget::setStyle does not take ownership
-  frame->setStyle(style);
   PlaceTwips(frame, left, top, width, height);
   return frame;
 }
