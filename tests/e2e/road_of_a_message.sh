@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# End-to-end: the road of one message with the real program in a real X
+# server, driven only through the keyboard and the mouse (xdotool), with the
+# real Qt file dialogs, input box and message box.
+#
+# Usage: road_of_a_message.sh PROGRAM ARTEFACT_DIR
+# Run inside scripts/with-xvfb.sh --wm. On failure a screenshot of the whole
+# screen is kept in ARTEFACT_DIR.
+set -euo pipefail
+
+program="$1"
+artefacts="$2"
+mkdir -p "$artefacts"
+work="$(mktemp -d /tmp/tegami-e2e-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+step() { echo "-- $*"; }
+fail() {
+  echo "FAILED: $*" >&2
+  import -window root "$artefacts/e2e-failure.png" 2>/dev/null || true
+  wmctrl -l >&2 || true
+  echo "screenshot: $artefacts/e2e-failure.png" >&2
+  exit 1
+}
+
+# Waits until a window with exactly this title is mapped; prints its id.
+wait_window() {
+  local title="$1" id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[.[\*^$/]/\\&/g')\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window titled '$title'"
+}
+
+wait_gone() {
+  local id="$1"
+  for _ in $(seq 1 100); do
+    xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || return 0
+    sleep 0.1
+  done
+  fail "window $id is still open"
+}
+
+is_open() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+
+# Clicks at (x, y) pixels inside the client area of window `id`.
+click_in() {
+  local id="$1" x="$2" y="$3"
+  xdotool mousemove --window "$id" "$x" "$y" click 1
+  sleep 0.2
+}
+
+keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.2; }
+type_text() { xdotool type --clearmodifiers --delay 30 "$1"; sleep 0.2; }
+
+# The program runs from a folder of its own, so that its settings file starts missing.
+mkdir -p "$work/program" "$work/messages"
+cp "$program" "$work/program/tegami"
+message="$work/messages/letter.dtrs"
+
+step "start the program"
+"$work/program/tegami" &
+pid=$!
+main=$(wait_window "無題")
+xdotool windowactivate --sync "$main"
+sleep 0.5
+
+step "compose a name and a text"
+type_text "Alice"                   # the name box has the focus at start
+keys Tab
+type_text "Hello Bob."
+keys Return
+type_text "See you at noon."
+
+step "save with the staff roll, erasing and a password"
+click_in "$main" 30 10              # the menu ファイル
+keys Down Down Down Return          # 名前を付けて保存
+save_option=$(wait_window "設定")
+xdotool windowactivate --sync "$save_option"
+click_in "$save_option" 50 45       # the label スタッフロール表示
+click_in "$save_option" 50 108      # the label 消去する
+click_in "$save_option" 60 175      # the password box
+type_text "s3cret"
+click_in "$save_option" 100 210     # OK
+save_dialog=$(wait_window "名前を付けて保存する")
+xdotool windowactivate --sync "$save_dialog"
+type_text "$message"
+keys Return
+wait_gone "$save_dialog"
+wait_gone "$save_option"
+[[ -s "$message" ]] || fail "no message file at $message"
+
+step "the main window's caption is the path"
+[[ "$(xdotool getwindowname "$main")" == "$message" ]] || fail "caption is '$(xdotool getwindowname "$main")'"
+
+step "open it in the viewer"
+xdotool windowactivate --sync "$main"
+click_in "$main" 30 10              # the menu ファイル
+keys Down Down Return               # 開く
+open_dialog=$(wait_window "ファイルを開く")
+xdotool windowactivate --sync "$open_dialog"
+type_text "$message"
+keys Return
+password=$(wait_window "PassWord")
+step "the file marked for erasing is gone before the password is asked"
+[[ ! -e "$message" ]] || fail "the message file was not erased"
+[[ "$(tr -d '\r' < "$work/program/設定" | tr '\n' '|')" == " 100 | 50 |" ]] || fail "settings file not created with 100 and 50"
+xdotool windowactivate --sync "$password"
+type_text "s3cret"
+keys Return
+wait_gone "$password"
+
+viewer=""
+for _ in $(seq 1 50); do
+  for candidate in $(xdotool search --onlyvisible --name "letter.dtrs" 2>/dev/null); do
+    [[ "$candidate" != "$main" ]] && viewer="$candidate"
+  done
+  [[ -n "$viewer" ]] && break
+  sleep 0.1
+done
+[[ -n "$viewer" ]] || fail "the viewer did not show itself"
+
+step "a close request during the roll is refused"
+started=$(date +%s%N)
+sleep 1
+wmctrl -i -c "$viewer"
+sleep 1
+is_open "$viewer" || fail "the viewer closed during the staff roll"
+import -window root "$artefacts/e2e-staff-roll.png" 2>/dev/null || true
+
+step "a close request after the roll succeeds"
+closed=0
+for _ in $(seq 1 60); do
+  wmctrl -i -c "$viewer" 2>/dev/null || true
+  sleep 0.5
+  if ! is_open "$viewer"; then closed=1; break; fi
+done
+(( closed )) || fail "the viewer did not close after the staff roll"
+elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+# More than 200 frames at 50 ms each: the roll lasts about ten seconds.
+(( elapsed_ms > 8000 )) || fail "the viewer closed after $elapsed_ms ms, before the roll could have ended"
+
+step "the speed dialog changes the delays"
+xdotool windowactivate --sync "$main"
+click_in "$main" 100 10             # the menu オプション
+keys Down Return                    # 速度変更
+options=$(wait_window "速度変更")
+xdotool windowactivate --sync "$options"
+keys ctrl+a
+type_text "250"
+keys Tab ctrl+a
+type_text "30"
+keys Return
+wait_gone "$options"
+expected=$(printf ' 250 \r\n 30 \r\n' | od -An -tx1)
+actual=$(od -An -tx1 < "$work/program/設定")
+[[ "$actual" == "$expected" ]] || fail "settings file holds$actual"
+
+step "closing the main window ends the program"
+wmctrl -i -c "$main"
+status=0
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program is still running"
+wait "$pid" || status=$?
+(( status == 0 )) || fail "the program exited with status $status"
+echo "the road of one message: passed"
