@@ -246,7 +246,7 @@ bool SaveOption::ConfirmUnencodableCharacters(const QString& text, const QString
   if (const auto found = FindUnencodable(PassWordText->Text()); !found.empty()) fields << DescribePasswordField(found);
   if (fields.isEmpty()) return true;
   const QString message = QStringLiteral(u"メッセージファイルに保存できない文字があります。"
-                                         u"保存すると、これらの文字は「?」に置き換わります。\n\n") +
+                                         u"保存すると、これらの文字は「?」または似た別の文字に置き換わります。\n\n") +
                           fields.join(QLatin1Char('\n')) + QStringLiteral(u"\n\nこのまま保存しますか？");
   return CurrentPrompts().ConfirmBox(this, message, ProgramTitle());
 }
