@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <filesystem>
 #include <system_error>
@@ -237,6 +238,34 @@ bool OpenFile::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return Form::eventFilter(watched, event);
+}
+
+void OpenFile::keyPressEvent(QKeyEvent* event) {
+  if (TextScroll->isVisible()) {
+    switch (event->key()) {
+      case Qt::Key_Up:
+        TextScroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+      case Qt::Key_Down:
+        TextScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+      case Qt::Key_PageUp:
+        TextScroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+      case Qt::Key_PageDown:
+        TextScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+      case Qt::Key_Home:
+        TextScroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+      case Qt::Key_End:
+        TextScroll->triggerAction(QAbstractSlider::SliderToMaximum);
+        return;
+      default:
+        break;
+    }
+  }
+  Form::keyPressEvent(event);
 }
 
 }  // namespace tegami

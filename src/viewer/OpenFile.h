@@ -70,6 +70,9 @@ class OpenFile : public Form {
   void OnUnload(bool& cancel) override;
   void OnUnloaded() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Once a display has ended: the arrow keys, Page Up and Down, Home and End
+  // scroll the text.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   enum class Outcome { Ended, Stopped };

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 #include <numeric>
 
 #include "ViewerFixture.h"
@@ -164,9 +165,16 @@ TEST_F(ViewerTest, TypewriterFollowsThePrintedLineAndScrollsWhenDone) {
   EXPECT_EQ(viewer.TextScroll->value(), last_top);
 
   const QImage at_end = viewer.PictureText->Image().copy();
-  viewer.TextScroll->setValue(0);
+  QTest::keyClick(&viewer, Qt::Key_Home);
   EXPECT_EQ(viewer.TopLine(), 0);
   EXPECT_NE(viewer.PictureText->Image(), at_end);
+  QTest::keyClick(&viewer, Qt::Key_PageDown);
+  EXPECT_EQ(viewer.TopLine(), viewer.VisibleLines());
+  QTest::keyClick(&viewer, Qt::Key_Up);
+  EXPECT_EQ(viewer.TopLine(), viewer.VisibleLines() - 1);
+  QTest::keyClick(&viewer, Qt::Key_End);
+  EXPECT_EQ(viewer.TopLine(), last_top);
+  EXPECT_EQ(viewer.PictureText->Image(), at_end);
   EXPECT_TRUE(viewer.UnloadForm());
   EXPECT_FALSE(viewer.TextScroll->isVisible());
 }
