@@ -13,7 +13,6 @@ namespace tegami {
 namespace cipher {
 namespace {
 
-constexpr char16_t kReplacementCharacter = u'\uFFFD';
 constexpr std::uint16_t kQuestionMarkCode = u'?';
 
 const std::u16string& CodeOfEntry(const MessageRecord& key, std::size_t entry) {
@@ -142,14 +141,15 @@ SymbolMatcher::SymbolMatcher(const MessageRecord& key) : transitions_(2 * 256, k
   // the trie leads to kDead, and kDead leads only to itself.
   for (std::size_t entry = kMinusCodeEntry; entry < kKeyEntryCount; ++entry) {
     const std::u16string& code = CodeOfEntry(key, entry);
-    const char symbol = entry == kMinusCodeEntry ? '-' : static_cast<char>('0' + (entry - kFirstDigitEntry));
+    const auto symbol =
+        static_cast<std::uint16_t>(entry == kMinusCodeEntry ? NumberText::kMinusSymbol : entry - kFirstDigitEntry);
     State state = kEmpty;
     for (std::size_t i = 0; i < code.size(); ++i) {
       const std::size_t slot = state * 256u + static_cast<unsigned char>(code[i]);
       const std::uint16_t next = transitions_[slot];
       if (next & kSymbolBit) break;  // an earlier code string completes here first
       if (i + 1 == code.size()) {
-        transitions_[slot] = static_cast<std::uint16_t>(kSymbolBit | static_cast<unsigned char>(symbol));
+        transitions_[slot] = static_cast<std::uint16_t>(kSymbolBit | symbol);
       } else if (next == kDead) {
         const auto added = static_cast<State>(transitions_.size() / 256);
         transitions_.resize(transitions_.size() + 256, kDead);
@@ -163,50 +163,28 @@ SymbolMatcher::SymbolMatcher(const MessageRecord& key) : transitions_(2 * 256, k
   assert(transitions_.size() / 256 < kSymbolBit);
 }
 
-SymbolMatcher::State SymbolMatcher::Feed(State state, std::string_view payload, std::string& number_text) const {
-  const std::uint16_t* transitions = transitions_.data();
+std::string SymbolMatcher::Spell(State state, std::string_view payload) const {
+  std::string text;
   for (const char byte : payload) {
-    if (state == kDead) break;
-    const std::uint16_t next = transitions[state * 256u + static_cast<unsigned char>(byte)];
+    const std::uint16_t next = transitions_[state * 256u + static_cast<unsigned char>(byte)];
     if (next & kSymbolBit) {
-      number_text.push_back(static_cast<char>(next & 0xFF));
+      const unsigned symbol = next & 0xFF;
+      text.push_back(symbol == NumberText::kMinusSymbol ? '-' : static_cast<char>('0' + symbol));
       state = kEmpty;
     } else {
       state = next;
     }
   }
-  return state;
+  return text;
 }
 
-std::int32_t UnmaskNumberText(std::string_view number_text, std::uint16_t first_mask, std::uint16_t second_mask) {
-  std::int32_t value = 0;
-  const char* end = number_text.data() + number_text.size();
-  const auto [stop, error] = std::from_chars(number_text.data(), end, value);
-  // An optional "-" followed by digits, nothing else: "-", "--5" and "5-"
-  // are not integers.
-  if (error == std::errc::invalid_argument || stop != end) {
-    throw CipherError("数字列" + Quoted(number_text) + "は整数ではありません");
-  }
-  if (error == std::errc::result_out_of_range) throw CipherError("数字列" + Quoted(number_text) + "は範囲外です");
-
-  // The masks are widened with zeros; having bit 15 clear, they leave the sign
-  // extension of a negative number alone.
-  const std::int32_t code = value ^ static_cast<std::int32_t>(second_mask) ^ static_cast<std::int32_t>(first_mask);
-  if (code < -32768 || code > 65535) throw CipherError("文字コード " + std::to_string(code) + " は範囲外です");
-  return code;
+void ThrowNumberProblem(NumberText::Problem problem, std::string_view spelt) {
+  if (problem == NumberText::Problem::kOutOfRange) throw CipherError("数字列" + Quoted(spelt) + "は範囲外です");
+  throw CipherError("数字列" + Quoted(spelt) + "は整数ではありません");
 }
 
-char16_t CharacterOfCode(std::int32_t code) {
-  assert(code >= -32768 && code <= 65535);
-  // 0-255 is a single-byte character; anything else, taken modulo 65536, is a
-  // lead byte and a trail byte. A code that is no character reads as U+FFFD,
-  // so that damage shows as damage rather than as a plausible "?".
-  const auto unsigned_code = static_cast<std::uint16_t>(code < 0 ? code + 65536 : code);
-  return CodePage932Character(unsigned_code).value_or(kReplacementCharacter);
-}
-
-char16_t DecodeNumberText(std::string_view number_text, std::uint16_t first_mask, std::uint16_t second_mask) {
-  return CharacterOfCode(UnmaskNumberText(number_text, first_mask, second_mask));
+void ThrowCodeOutOfRange(std::int32_t code) {
+  throw CipherError("文字コード " + std::to_string(code) + " は範囲外です");
 }
 
 }  // namespace cipher
@@ -232,13 +210,19 @@ std::u16string EncodeCharacter(char16_t character, const MessageRecord& key) {
 }
 
 char16_t DecodeCharacter(std::u16string_view number_text, const MessageRecord& key) {
-  std::string symbols;
-  symbols.reserve(number_text.size());
+  cipher::NumberText number;
   for (const char16_t c : number_text) {
-    // Only "-" and the digits are symbols; anything else makes the text no integer.
-    symbols.push_back(c == u'-' || (c >= u'0' && c <= u'9') ? static_cast<char>(c) : 'x');
+    if (c == u'-') {
+      number.Add(cipher::NumberText::kMinusSymbol);
+    } else if (c >= u'0' && c <= u'9') {
+      number.Add(c - u'0');
+    } else {
+      number.AddNonSymbol();
+    }
   }
-  return cipher::DecodeNumberText(symbols, key.FirstMask, key.SecondMask);
+  const std::int32_t code =
+      cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask, [&] { return ToUtf8(number_text); });
+  return cipher::CharacterOfCode(code, CodePage932CharacterTable());
 }
 
 }  // namespace tegami

@@ -60,6 +60,49 @@ class CharacterEncoder {
   std::array<std::string, 10> digit_codes_;
 };
 
+// The symbols that one record's payload completes (its number text), read as
+// a number while they complete, so that the reader never builds the text: an
+// optional "-" followed by digits is an integer; a "-" anywhere else, a lone
+// "-" and the empty text are not.
+class NumberText {
+ public:
+  static constexpr unsigned kMinusSymbol = 10;  // symbols 0-9 are the digits
+
+  enum class Problem { kNone, kNotAnInteger, kOutOfRange };
+
+  void Add(unsigned symbol) {
+    if (symbol == kMinusSymbol) {
+      (symbols_ == 0 ? negative_ : misplaced_minus_) = true;
+    } else if (magnitude_ <= kLimit) {  // beyond the limit it only has to stay beyond it
+      magnitude_ = magnitude_ * 10 + symbol;
+    }
+    ++symbols_;
+  }
+  // A character that is no symbol at all (only from DecodeCharacter's text).
+  void AddNonSymbol() {
+    misplaced_minus_ = true;
+    ++symbols_;
+  }
+
+  bool empty() const { return symbols_ == 0; }
+  Problem problem() const {
+    if (symbols_ == 0 || misplaced_minus_ || (negative_ && symbols_ == 1)) return Problem::kNotAnInteger;
+    return magnitude_ > (negative_ ? kLimit : kLimit - 1) ? Problem::kOutOfRange : Problem::kNone;
+  }
+  // The signed 32-bit value; only when problem() is kNone.
+  std::int32_t value() const {
+    return static_cast<std::int32_t>(negative_ ? -static_cast<std::int64_t>(magnitude_)
+                                               : static_cast<std::int64_t>(magnitude_));
+  }
+
+ private:
+  static constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+  std::uint64_t magnitude_ = 0;
+  std::size_t symbols_ = 0;
+  bool negative_ = false;
+  bool misplaced_minus_ = false;
+};
+
 // The reader's symbol matching as a state machine over the bytes of the
 // payloads. A state stands for the contents of a match buffer: kEmpty for an
 // empty buffer, one state per proper prefix of a code string, and kDead for a
@@ -75,9 +118,26 @@ class SymbolMatcher {
   // For a key that passed RequireSoundKey.
   explicit SymbolMatcher(const MessageRecord& key);
 
-  // Feeds every byte of `payload` from `state`; appends each completed symbol
-  // ("-" or a digit) to `number_text`; returns the state after the last byte.
-  State Feed(State state, std::string_view payload, std::string& number_text) const;
+  // Feeds every byte of `payload` from `state`, adds each completed symbol to
+  // `number`, and returns the state after the last byte.
+  State Feed(State state, std::string_view payload, NumberText& number) const {
+    const std::uint16_t* transitions = transitions_.data();
+    for (const char byte : payload) {
+      const std::uint16_t next = transitions[state * 256u + static_cast<unsigned char>(byte)];
+      if (next & kSymbolBit) {
+        number.Add(next & 0xFF);
+        state = kEmpty;
+      } else {
+        state = next;
+        if (state == kDead) break;
+      }
+    }
+    return state;
+  }
+
+  // The number text that Feed completes from `state` over `payload`, spelt
+  // out ("-" and digits): for messages about it.
+  std::string Spell(State state, std::string_view payload) const;
 
  private:
   // transitions_[state * 256 + byte]: the next state, or kSymbolBit | symbol
@@ -86,16 +146,32 @@ class SymbolMatcher {
   std::vector<std::uint16_t> transitions_;
 };
 
-// The character code of a number text of ASCII symbols under the two masks:
-// the text read as a signed 32-bit integer, XOR both masks; -32768 to 65535.
-// Throws CipherError (see DecodeCharacter).
-std::int32_t UnmaskNumberText(std::string_view number_text, std::uint16_t first_mask, std::uint16_t second_mask);
+[[noreturn]] void ThrowNumberProblem(NumberText::Problem problem, std::string_view spelt);
+[[noreturn]] void ThrowCodeOutOfRange(std::int32_t code);
 
-// The character of a code from -32768 to 65535: 0-255 single-byte, others
-// (modulo 65536) double-byte; U+FFFD for a code that is no character.
-char16_t CharacterOfCode(std::int32_t code);
+// The character code of a number text under the two masks: its value XOR
+// SecondMask XOR FirstMask, -32768 to 65535. `spell()` gives the text for the
+// message when it is no number. Throws CipherError.
+template <typename Spell>
+std::int32_t UnmaskNumber(const NumberText& number, std::uint16_t first_mask, std::uint16_t second_mask,
+                          Spell spell) {
+  if (const auto problem = number.problem(); problem != NumberText::Problem::kNone) [[unlikely]] {
+    ThrowNumberProblem(problem, spell());
+  }
+  // The masks are widened with zeros; having bit 15 clear, they leave the sign
+  // extension of a negative number alone.
+  const std::int32_t code =
+      number.value() ^ static_cast<std::int32_t>(second_mask) ^ static_cast<std::int32_t>(first_mask);
+  if (code < -32768 || code > 65535) [[unlikely]] ThrowCodeOutOfRange(code);
+  return code;
+}
 
-// UnmaskNumberText, then CharacterOfCode: DecodeCharacter for the reader.
-char16_t DecodeNumberText(std::string_view number_text, std::uint16_t first_mask, std::uint16_t second_mask);
+// The character of a code from -32768 to 65535 in the table of
+// CodePage932CharacterTable: 0-255 is a single-byte character; anything else,
+// taken modulo 65536, a lead byte and a trail byte; U+FFFD for a code that is
+// no character.
+inline char16_t CharacterOfCode(std::int32_t code, const std::array<char16_t, 0x10000>& characters) {
+  return characters[static_cast<std::uint16_t>(code)];
+}
 
 }  // namespace tegami::cipher

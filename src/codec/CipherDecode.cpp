@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "codec/CharacterCipher.h"
 #include "codec/MessageFormat.h"
+#include "platform/CodePage932.h"
 #include "platform/FileError.h"
 #include "platform/FileReplace.h"
 #include "platform/NativePath.h"
@@ -79,7 +82,11 @@ class InputFile {
     return {buffer_.data() + begin_, std::min(count, end_ - begin_)};
   }
 
-  // Moves past `count` bytes that Peek has shown.
+  // The bytes already in the buffer, without reading; valid until the next
+  // call of Peek.
+  std::string_view Buffered() const { return {buffer_.data() + begin_, end_ - begin_}; }
+
+  // Moves past `count` bytes that Peek or Buffered has shown.
   void Skip(std::size_t count) {
     assert(count <= end_ - begin_);
     begin_ += count;
@@ -133,31 +140,70 @@ class RecordReader {
   // at or beyond the end of the file, which yields an empty record.
   // Throws MessageFileError for an unknown tag or a record cut off by the end
   // of the file.
-  std::string_view Next() {
-    const std::string_view header = file_.Peek(kStringHeaderSize);
-    if (header.empty()) return {};
-    ++number_;
-    if (header.size() < kTagSize) throw Damaged("ファイルの終わりで途切れています");
-    const std::uint16_t tag = LittleEndian16(header, 0);
-    if (tag == kEmptyRecordTag) {
-      file_.Skip(kTagSize);
-      return {};
+  [[gnu::always_inline]] std::string_view Next() {
+    // Nearly every record is already whole in the buffer: a short way for it.
+    const std::string_view buffered = file_.Buffered();
+    if (buffered.size() >= kStringHeaderSize && LittleEndian16(buffered, 0) == kStringRecordTag) {
+      const std::size_t length = LittleEndian16(buffered, kTagSize);
+      if (buffered.size() >= kStringHeaderSize + length) {
+        ++number_;
+        file_.Skip(kStringHeaderSize + length);
+        return buffered.substr(kStringHeaderSize, length);
+      }
     }
-    if (tag != kStringRecordTag) throw Damaged("不明な種類 " + std::to_string(tag));
-    if (header.size() < kStringHeaderSize) throw Damaged("ファイルの終わりで途切れています");
-    const std::size_t length = LittleEndian16(header, kTagSize);
-    const std::string_view record = file_.Peek(kStringHeaderSize + length);
-    if (record.size() < kStringHeaderSize + length) throw Damaged("ファイルの終わりで途切れています");
-    file_.Skip(record.size());
-    return record.substr(kStringHeaderSize);
+    return NextThroughPeek();
   }
 
   MessageFileError Damaged(const std::string& reason) const { return MessageFileError(path_, number_, reason); }
 
  private:
+  std::string_view NextThroughPeek() {
+    const std::string_view header = file_.Peek(kStringHeaderSize);
+    if (header.empty()) return {};
+    ++number_;
+    if (header.size() < kTagSize) ThrowCutOff();
+    const std::uint16_t tag = LittleEndian16(header, 0);
+    if (tag == kEmptyRecordTag) {
+      file_.Skip(kTagSize);
+      return {};
+    }
+    if (tag != kStringRecordTag) ThrowUnknownTag(tag);
+    if (header.size() < kStringHeaderSize) ThrowCutOff();
+    const std::size_t length = LittleEndian16(header, kTagSize);
+    const std::string_view record = file_.Peek(kStringHeaderSize + length);
+    if (record.size() < kStringHeaderSize + length) ThrowCutOff();
+    file_.Skip(record.size());
+    return record.substr(kStringHeaderSize);
+  }
+
+  [[noreturn]] void ThrowCutOff() const { throw Damaged("ファイルの終わりで途切れています"); }
+  [[noreturn]] void ThrowUnknownTag(std::uint16_t tag) const { throw Damaged("不明な種類 " + std::to_string(tag)); }
+
   InputFile& file_;
   const std::filesystem::path& path_;
   std::uint64_t number_ = 0;
+};
+
+// Appends characters to a text field with an inline fast path (a decoded
+// message has millions of them). The text grows in steps and is cut back to
+// exactly what was appended when the appender goes, on failures too.
+class TextAppender {
+ public:
+  explicit TextAppender(std::u16string& text) : text_(text), size_(text.size()) {}
+  ~TextAppender() { text_.resize(size_); }
+  TextAppender(const TextAppender&) = delete;
+  TextAppender& operator=(const TextAppender&) = delete;
+
+  void operator()(char16_t character) {
+    if (size_ == text_.size()) Grow();
+    text_[size_++] = character;
+  }
+
+ private:
+  void Grow() { text_.resize(std::max<std::size_t>(2 * text_.size(), size_ + 256)); }
+
+  std::u16string& text_;
+  std::size_t size_;
 };
 
 // Joins a decoded character to the decimal text of an integer field and reads
@@ -183,20 +229,75 @@ void AppendDigit(std::int32_t& field, char16_t character, const char* field_name
   field = value;
 }
 
+// The characters of recently read payloads. A message repeats a few hundred
+// characters at most, each always with the same payload, so most records are
+// decoded by one lookup instead of byte by byte. Only payloads read from an
+// empty match buffer, back to an empty one and without fault are remembered,
+// so a hit gives exactly what matching the bytes would.
+class PayloadCache {
+ public:
+  static constexpr std::size_t kMaxLength = 8;
+
+  // The character of `payload` (1 to kMaxLength bytes) if it is remembered.
+  std::optional<char16_t> Find(std::string_view payload) const {
+    const std::uint64_t word = Word(payload);
+    const Entry& entry = entries_[Slot(word)];
+    if (entry.length != payload.size() || entry.word != word) return std::nullopt;
+    return entry.character;
+  }
+
+  void Remember(std::string_view payload, char16_t character) {
+    const std::uint64_t word = Word(payload);
+    entries_[Slot(word)] = {word, static_cast<std::uint32_t>(payload.size()), character};
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t word = 0;
+    std::uint32_t length = 0;  // 0: empty slot
+    char16_t character = 0;
+  };
+
+  static std::uint64_t Word(std::string_view payload) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, payload.data(), payload.size());
+    return word;
+  }
+  static std::size_t Slot(std::uint64_t word) { return (word * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits); }
+
+  static constexpr int kSlotBits = 10;
+  std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+};
+
 // Reads one section into its field through `deliver`. A section ends at the
 // first record that completes no symbol (an empty record, the end of the file,
 // or a payload of junk), or after `bound` records.
 template <typename Deliver>
 void ReadSection(RecordReader& records, std::uint64_t bound, const cipher::SymbolMatcher& matcher,
-                 cipher::SymbolMatcher::State& match_buffer, const MessageRecord& key, std::string& number_text,
-                 Deliver deliver) {
+                 cipher::SymbolMatcher::State& match_buffer, const MessageRecord& key, PayloadCache& cache,
+                 Deliver&& deliver) {
+  using State = cipher::SymbolMatcher::State;
+  const std::array<char16_t, 0x10000>& characters = CodePage932CharacterTable();
   for (std::uint64_t read = 0; read < bound; ++read) {
     const std::string_view payload = records.Next();
-    number_text.clear();
-    match_buffer = matcher.Feed(match_buffer, payload, number_text);
-    if (number_text.empty()) return;
+    const State start = match_buffer;
+    const bool cacheable = start == State{cipher::SymbolMatcher::kEmpty} && !payload.empty() &&
+                           payload.size() <= PayloadCache::kMaxLength;
     try {
-      deliver(cipher::DecodeNumberText(number_text, key.FirstMask, key.SecondMask));
+      if (cacheable) {
+        if (const auto character = cache.Find(payload)) {
+          deliver(*character);
+          continue;
+        }
+      }
+      cipher::NumberText number;
+      match_buffer = matcher.Feed(start, payload, number);
+      if (number.empty()) return;
+      const std::int32_t code = cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask,
+                                                     [&] { return matcher.Spell(start, payload); });
+      const char16_t character = cipher::CharacterOfCode(code, characters);
+      if (cacheable && match_buffer == cipher::SymbolMatcher::kEmpty) cache.Remember(payload, character);
+      deliver(character);
     } catch (const CipherError& error) {
       throw records.Damaged(error.what());
     }
@@ -257,21 +358,18 @@ void DecodeMessageFile(MessageRecord& record) {
   // Every record has at least two bytes, so no section can hold more than
   // L/2 records; a file of 0 or 1 bytes yields none.
   const std::uint64_t bound = file.size() / 2;
-  std::string number_text;
   // The text has a match buffer of its own; the other four sections share one.
   cipher::SymbolMatcher::State text_buffer = cipher::SymbolMatcher::kEmpty;
   cipher::SymbolMatcher::State shared_buffer = cipher::SymbolMatcher::kEmpty;
+  PayloadCache cache;
 
-  ReadSection(records, bound, matcher, text_buffer, record, number_text,
-              [&](char16_t c) { record.DecodedText.push_back(c); });
-  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
-              [&](char16_t c) { record.SenderName.push_back(c); });
-  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
+  ReadSection(records, bound, matcher, text_buffer, record, cache, TextAppender(record.DecodedText));
+  ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.SenderName));
+  ReadSection(records, bound, matcher, shared_buffer, record, cache,
               [&](char16_t c) { AppendDigit(record.DisplayMode, c, "表示方法"); });
-  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
+  ReadSection(records, bound, matcher, shared_buffer, record, cache,
               [&](char16_t c) { AppendDigit(record.DeleteMode, c, "消去方法"); });
-  ReadSection(records, bound, matcher, shared_buffer, record, number_text,
-              [&](char16_t c) { record.PassWordValue.push_back(c); });
+  ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.PassWordValue));
 }
 
 }  // namespace tegami

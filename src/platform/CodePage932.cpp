@@ -53,13 +53,14 @@ class Converter {
 struct Tables {
   std::array<std::uint16_t, 0x10000> code_of_unit{};
   std::bitset<0x10000> unit_has_code;
-  std::array<char16_t, 0x10000> unit_of_code{};
+  std::array<char16_t, 0x10000> unit_of_code;  // U+FFFD where code_is_character is false
   std::bitset<0x10000> code_is_character;
   std::bitset<0x10000> survives_round_trip;
 };
 
 std::unique_ptr<const Tables> BuildTables() {
   auto tables = std::make_unique<Tables>();
+  tables->unit_of_code.fill(kReplacementCharacter);
   // UTF-16LE spelt out byte by byte, so that the host's byte order does not matter.
   Converter decoder("UTF-16LE", "CP932");
   auto decode = [&](std::uint16_t code) {
@@ -114,6 +115,8 @@ std::optional<char16_t> CodePage932Character(std::uint16_t code) {
   if (!tables.code_is_character[code]) return std::nullopt;
   return tables.unit_of_code[code];
 }
+
+const std::array<char16_t, 0x10000>& CodePage932CharacterTable() { return GetTables().unit_of_code; }
 
 bool CanEncodeInCodePage932(char16_t character) { return GetTables().survives_round_trip[character]; }
 

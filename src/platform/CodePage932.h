@@ -12,6 +12,7 @@
 // The functions throw std::runtime_error only when the system has no CP932
 // converter at all (a broken installation).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ std::optional<std::uint16_t> CodePage932Code(char16_t character);
 // page 932 (a byte such as 0x80 or 0xA0, a lone lead byte, a pair whose trail
 // byte does not belong to its lead byte, a code from 0x100 to 0x8100...).
 std::optional<char16_t> CodePage932Character(std::uint16_t code);
+
+// CodePage932Character for every code at once, U+FFFD (REPLACEMENT CHARACTER)
+// where a code is no character: for loops that decode many codes.
+const std::array<char16_t, 0x10000>& CodePage932CharacterTable();
 
 // True when the character survives the round trip: it has a code, and that
 // code reads back as the same character. The composer warns about the others,

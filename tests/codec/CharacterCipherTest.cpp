@@ -39,20 +39,20 @@ TEST(CharacterCipherTest, EveryCharacterCodeComesBackThroughMatchingAndUnmasking
     const cipher::SymbolMatcher matcher(key);
     const auto mask = static_cast<std::int16_t>(key.FirstMask ^ key.SecondMask);
     std::string code_string;
-    std::string number_text;
     int faults = 0;
     for (int code = -32768; code <= 32767 && faults < 5; ++code) {
       code_string.clear();
-      number_text.clear();
       encoder.AppendCode(static_cast<std::int16_t>(code), code_string);
-      const auto state = matcher.Feed(cipher::SymbolMatcher::kEmpty, code_string, number_text);
+      cipher::NumberText number;
+      const auto state = matcher.Feed(cipher::SymbolMatcher::kEmpty, code_string, number);
+      const std::string number_text = matcher.Spell(cipher::SymbolMatcher::kEmpty, code_string);
       const std::string expected_text = std::to_string(static_cast<std::int16_t>(code ^ mask));
       // Negative codes (double-byte characters) stay negative through the masks.
       const bool begins_with_minus =
           code_string.starts_with(std::string(key.MinusCode.begin(), key.MinusCode.end()));
       if (state != cipher::SymbolMatcher::kEmpty || number_text != expected_text ||
           begins_with_minus != (code < 0) ||
-          cipher::UnmaskNumberText(number_text, key.FirstMask, key.SecondMask) != code) {
+          cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask, [] { return std::string(); }) != code) {
         ADD_FAILURE() << "code " << code << ": code string " << code_string << ", number text " << number_text
                       << " (expected " << expected_text << "), state " << state;
         ++faults;
@@ -93,6 +93,7 @@ TEST(CharacterCipherTest, DecodeCharacterOfNumberTexts) {
       {u"-21157", u'\u3042', ""},
       {u"12283", u'\0', ""},
       {u"012218", u'A', ""},  // leading zeros read as a number
+      {std::u16string(70000, u'0') + u"12218", u'A', ""},
       {u"-0", u'\uFFFD', ""},  // 0 unmasks to 0x2FFB: no character
       {u"53252", u'\uFFFD', ""},  // 65535, the highest code: no character
       {u"-", 0, "整数ではありません"},
@@ -101,6 +102,8 @@ TEST(CharacterCipherTest, DecodeCharacterOfNumberTexts) {
       {u"5-", 0, "整数ではありません"},
       {u"2147483648", 0, "範囲外です"},
       {u"-2147483649", 0, "範囲外です"},
+      {u"-2147483648", 0, "文字コード -2147471365 は範囲外です"},
+      {u"1x2", 0, "整数ではありません"},
       {u"77819", 0, "文字コード 65536 は範囲外です"},
       {u"-45052", 0, "文字コード -32769 は範囲外です"},
   };
