@@ -58,7 +58,8 @@ std::string_view KeyEntryName(std::size_t entry) {
 }
 
 std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
-                                         const std::function<std::string(std::size_t entry)>& describe) {
+                                         const std::function<std::string(std::size_t entry)>& describe_other) {
+  const auto describe = [](std::size_t entry) { return "「" + std::string(KeyEntryName(entry)) + "」"; };
   const std::uint16_t masks[] = {key.FirstMask, key.SecondMask};
   for (std::size_t entry = kFirstMaskEntry; entry <= kSecondMaskEntry; ++entry) {
     const std::uint16_t mask = masks[entry - kFirstMaskEntry];
@@ -93,11 +94,11 @@ std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
       if (!equal && !code.starts_with(other) && !other.starts_with(code)) continue;
       std::string message = describe(later) + "の「" + ToUtf8(code) + "」";
       if (equal) {
-        message += "は" + describe(earlier) + "と同じです";
+        message += "は" + describe_other(earlier) + "と同じです";
       } else if (code.starts_with(other)) {
-        message += "は" + describe(earlier) + "の「" + ToUtf8(other) + "」で始まります";
+        message += "は" + describe_other(earlier) + "の「" + ToUtf8(other) + "」で始まります";
       } else {
-        message += "で" + describe(earlier) + "の「" + ToUtf8(other) + "」が始まります";
+        message += "で" + describe_other(earlier) + "の「" + ToUtf8(other) + "」が始まります";
       }
       if (!equal) message += "（どの符号も他の符号の始まりであってはなりません）";
       return KeyProblem{later, message};

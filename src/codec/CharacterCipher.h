@@ -35,10 +35,11 @@ struct KeyProblem {
 };
 
 // The first fault of the record's key against the cipher's conditions (see
-// CheckCodeTable), or nothing. `describe` gives the name of an entry as a
-// message mentions it ("「Digit5」", or with its line in a key file).
+// CheckCodeTable), or nothing. The message names the entry at fault as
+// "「Digit5」"; `describe_other` gives the name of another entry it mentions
+// ("「Digit5」", or with its line in a key file).
 std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
-                                         const std::function<std::string(std::size_t entry)>& describe);
+                                         const std::function<std::string(std::size_t entry)>& describe_other);
 
 // Throws std::invalid_argument (Japanese message) unless the key is sound.
 void RequireSoundKey(const MessageRecord& key);

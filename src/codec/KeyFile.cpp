@@ -1,15 +1,234 @@
 #include "codec/KeyFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+
+#include "codec/CharacterCipher.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/SystemError.h"
 
 namespace tegami {
+namespace {
+
+using cipher::kFirstDigitEntry;
+using cipher::kKeyEntryCount;
+using cipher::kMaxMask;
+using cipher::kMinusCodeEntry;
+using cipher::KeyEntryName;
+
+std::string Quoted(const std::filesystem::path& path) { return "「" + path.string() + "」"; }
+
+KeyFileError LineError(const std::filesystem::path& path, std::size_t line, const std::string& problem) {
+  return KeyFileError(Quoted(path) + "の " + std::to_string(line) + " 行目: " + problem, path, line);
+}
+
+KeyFileError ReadError(const std::filesystem::path& path, const std::string& reason) {
+  return KeyFileError(Quoted(path) + "を読み込めません（" + reason + "）", path, 0);
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<std::size_t> EntryOfName(std::string_view name) {
+  for (std::size_t entry = 0; entry < kKeyEntryCount; ++entry) {
+    if (KeyEntryName(entry) == name) return entry;
+  }
+  return std::nullopt;
+}
+
+// A mask in hexadecimal ("0x" and up to four digits' worth) or in decimal.
+std::optional<std::uint64_t> MaskValue(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (stop != text.data() + text.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) return std::uint64_t{kMaxMask} + 1;
+  if (error != std::errc{}) return std::nullopt;
+  return value;
+}
+
+std::string Hex(unsigned value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4) text.push_back(kDigits[(value >> shift) & 0xF]);
+  return text;
+}
+
+void ClearKey(MessageRecord& record) {
+  record.FirstMask = 0;
+  record.SecondMask = 0;
+  record.MinusCode.clear();
+  for (auto& code : record.DigitCodes) code.clear();
+}
+
+// The file's bytes, or nothing when there is no file at `path`.
+std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw ReadError(path, DescribeSystemError(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw ReadError(path, DescribeSystemError(errno));
+  if (S_ISDIR(info.st_mode)) throw ReadError(path, DescribeSystemError(EISDIR));
+  if (!S_ISREG(info.st_mode)) throw ReadError(path, "通常のファイルではありません");
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxKeyFileSize) {
+    throw ReadError(path, "鍵ファイルとしては大きすぎます（" + std::to_string(kMaxKeyFileSize / 1024) + " KiB まで）");
+  }
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw ReadError(path, DescribeSystemError(errno));
+    }
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > kMaxKeyFileSize) {
+      throw ReadError(path, "鍵ファイルとしては大きすぎます（" + std::to_string(kMaxKeyFileSize / 1024) + " KiB まで）");
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
 
 std::filesystem::path KeyFilePath() { return ProgramDirectory() / "鍵"; }
 
-void LoadProgramCodeTable(MessageRecord& record) { LoadCodeTable(record); }
+void ParseKeyFile(std::string_view text, const std::filesystem::path& path, MessageRecord& record) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
 
-void LoadKeyFile(const std::filesystem::path& path, MessageRecord&) {
-  throw KeyFileError("「" + path.string() + "」を読み込めません", path, 0);
+  MessageRecord key;
+  std::array<std::size_t, kKeyEntryCount> line_of{};  // 0: not seen yet
+  std::size_t line = 0;
+  while (!text.empty()) {
+    ++line;
+    const auto end = text.find('\n');
+    std::string_view content = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    content = Trim(content);
+    if (content.empty() || content.front() == '#') continue;
+
+    const auto equals = content.find('=');
+    if (equals == std::string_view::npos) {
+      throw LineError(path, line, "「名前 = 値」の形ではありません");
+    }
+    const std::string_view name = Trim(content.substr(0, equals));
+    const std::string_view value = Trim(content.substr(equals + 1));
+    const auto entry = EntryOfName(name);
+    if (!entry) {
+      throw LineError(path, line,
+                      "「" + std::string(name) +
+                          "」という項目はありません（FirstMask, SecondMask, MinusCode, Digit0 から Digit9 まで）");
+    }
+    const std::string shown_name = "「" + std::string(name) + "」";
+    if (line_of[*entry] != 0) {
+      throw LineError(path, line, shown_name + "が二度あります（" + std::to_string(line_of[*entry]) + " 行目にも）");
+    }
+    line_of[*entry] = line;
+
+    if (*entry < kMinusCodeEntry) {
+      const auto mask = MaskValue(value);
+      if (!mask) {
+        throw LineError(path, line,
+                        shown_name + "の値「" + std::string(value) + "」は数ではありません（0x0000 から " +
+                            Hex(kMaxMask) + " までの 16 進数か、10 進数で書きます）");
+      }
+      if (*mask > kMaxMask) {
+        throw LineError(path, line,
+                        shown_name + "の値「" + std::string(value) + "」が大きすぎます（" + Hex(kMaxMask) + " まで）");
+      }
+      (*entry == cipher::kFirstMaskEntry ? key.FirstMask : key.SecondMask) = static_cast<std::uint16_t>(*mask);
+    } else {
+      (*entry == kMinusCodeEntry ? key.MinusCode : key.DigitCodes[*entry - kFirstDigitEntry]) = FromUtf8(value);
+    }
+  }
+
+  for (std::size_t entry = 0; entry < kKeyEntryCount; ++entry) {
+    if (line_of[entry] == 0) {
+      throw LineError(path, std::max<std::size_t>(line, 1),
+                      "ファイルが終わりましたが「" + std::string(KeyEntryName(entry)) + "」がありません");
+    }
+  }
+  const auto problem = cipher::FindKeyProblem(key, [&](std::size_t entry) {
+    return "「" + std::string(KeyEntryName(entry)) + "」（" + std::to_string(line_of[entry]) + " 行目）";
+  });
+  if (problem) throw LineError(path, line_of[problem->entry], problem->message);
+
+  record.FirstMask = key.FirstMask;
+  record.SecondMask = key.SecondMask;
+  record.MinusCode = std::move(key.MinusCode);
+  record.DigitCodes = std::move(key.DigitCodes);
+}
+
+void LoadKeyFile(const std::filesystem::path& path, MessageRecord& record) {
+  const auto text = ReadKeyFile(path);
+  if (!text) throw ReadError(path, DescribeSystemError(ENOENT));
+  ParseKeyFile(*text, path, record);
+}
+
+void LoadProgramCodeTable(MessageRecord& record) {
+  const std::filesystem::path path = KeyFilePath();
+  try {
+    const auto text = ReadKeyFile(path);
+    if (!text) {
+      LoadCodeTable(record);
+      return;
+    }
+    ParseKeyFile(*text, path, record);
+  } catch (const KeyFileError&) {
+    // A record whose failure a caller overlooked must not go on to write with
+    // the built-in key, nor with the key of an earlier load.
+    ClearKey(record);
+    throw;
+  }
+}
+
+std::string FormatKeyFile(const MessageRecord& key) {
+  std::string text =
+      "# Tegami の鍵ファイル / Tegami key file\n"
+      "#\n"
+      "# この鍵で書いた手紙は、同じ鍵ファイルを持つ Tegami でしか読めません。\n"
+      "# 使うには、プログラムと同じフォルダーに「鍵」という名前で置きます。\n"
+      "# 鍵は手紙とは別の安全な方法で相手に渡してください。\n"
+      "# Messages written with this key can be read only by a Tegami that has the\n"
+      "# same key file, named 鍵 in the program's folder. Hand it to the other\n"
+      "# person by a safe way, never together with the messages.\n"
+      "#\n"
+      "# Lines starting with # are comments. Masks: 0x0000 to 0x7FFF (hex or decimal).\n"
+      "# Codes: printable ASCII, all eleven different, none the beginning of another.\n";
+  text += "FirstMask = " + Hex(key.FirstMask) + "\n";
+  text += "SecondMask = " + Hex(key.SecondMask) + "\n";
+  text += "MinusCode = " + ToUtf8(key.MinusCode) + "\n";
+  for (std::size_t digit = 0; digit < 10; ++digit) {
+    text += std::string(KeyEntryName(kFirstDigitEntry + digit)) + " = " + ToUtf8(key.DigitCodes[digit]) + "\n";
+  }
+  return text;
 }
 
 }  // namespace tegami

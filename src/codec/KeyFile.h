@@ -2,11 +2,26 @@
 
 // The key of this installation: the optional key file "鍵" in the program's
 // folder, or the built-in key when there is none.
+//
+// The key file is UTF-8 text, one entry a line, "NAME = VALUE":
+//
+//   # A comment: a line whose first character other than a blank is "#".
+//   FirstMask  = 0x3A6C      masks: 0x0000-0x7FFF, in hexadecimal (0x...) or decimal
+//   SecondMask = 5527
+//   MinusCode  = Q4          code strings: the text after "=", blanks around it removed
+//   Digit0     = 7
+//   ...                      Digit0 to Digit9
+//
+// All thirteen entries must be there, each once, in any order; blank lines
+// are ignored, lines may end in CR LF, a UTF-8 byte order mark is skipped.
+// The code strings must meet the cipher's conditions (see CheckCodeTable):
+// printable ASCII, all different, none the beginning of another.
 
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "codec/CipherDecode.h"
 
@@ -14,7 +29,7 @@ namespace tegami {
 
 // A key file that cannot be read or does not hold a sound key. The message is
 // Japanese and names the file, the line (when there is one) and the problem:
-// 「/opt/tegami/鍵」の 4 行目: 「FirstMask」の値 0x8000 が大きすぎます（0x7FFF まで）.
+// 「/opt/tegami/鍵」の 4 行目: 「FirstMask」の値「0x8000」が大きすぎます（0x7FFF まで）.
 class KeyFileError : public std::runtime_error {
  public:
   KeyFileError(const std::string& message, std::filesystem::path path, std::size_t line)
@@ -43,6 +58,19 @@ void LoadProgramCodeTable(MessageRecord& record);
 
 // Reads and checks the key file at `path` into the record's key fields (the
 // same as LoadProgramCodeTable, for any path; a missing file is an error here).
+// Throws KeyFileError; the record is then unchanged.
 void LoadKeyFile(const std::filesystem::path& path, MessageRecord& record);
+
+// Checks the text of a key file and puts its key into the record's key fields;
+// `path` only names the file in messages. Throws KeyFileError (the record is
+// then unchanged).
+void ParseKeyFile(std::string_view text, const std::filesystem::path& path, MessageRecord& record);
+
+// The text of a key file holding the record's key, with comments that explain
+// the format; ParseKeyFile reads it back to the same key.
+std::string FormatKeyFile(const MessageRecord& key);
+
+// The largest key file that is read: a key file is a few hundred bytes.
+inline constexpr std::size_t kMaxKeyFileSize = 64 * 1024;
 
 }  // namespace tegami

@@ -1,0 +1,109 @@
+#include "keygen/KeyGenerator.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "platform/FileError.h"
+#include "platform/SystemError.h"
+
+namespace tegami {
+namespace {
+
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kLettersAndDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kLongCodeLength = 4;
+
+// A uniform number below `bound`: 32 random bits, the few values above the
+// largest multiple of `bound` thrown away so that no remainder is favoured.
+std::uint32_t UniformBelow(std::uint32_t bound, const RandomBytes& random) {
+  const std::uint32_t limit = UINT32_MAX - UINT32_MAX % bound;
+  for (;;) {
+    std::array<unsigned char, 4> bytes{};
+    random(bytes);
+    const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                static_cast<std::uint32_t>(bytes[2]) << 16 |
+                                static_cast<std::uint32_t>(bytes[3]) << 24;
+    if (value < limit) return value % bound;
+  }
+}
+
+char16_t RandomCharacter(std::string_view alphabet, const RandomBytes& random) {
+  return static_cast<char16_t>(alphabet[UniformBelow(static_cast<std::uint32_t>(alphabet.size()), random)]);
+}
+
+}  // namespace
+
+void SystemRandomBytes(std::span<unsigned char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("乱数が得られません（" + DescribeSystemError(errno) + "）");
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
+  }
+}
+
+MessageRecord MakeRandomKey(KeyForm form, const RandomBytes& random) {
+  MessageRecord key;
+  key.FirstMask = static_cast<std::uint16_t>(UniformBelow(0x8000, random));
+  key.SecondMask = static_cast<std::uint16_t>(UniformBelow(0x8000, random));
+  if (form == KeyForm::kShipped) {
+    key.MinusCode = {RandomCharacter(kLetters, random), RandomCharacter(kDigits, random)};
+    std::u16string digits(kDigits.begin(), kDigits.end());
+    for (std::size_t i = digits.size() - 1; i > 0; --i) {  // Fisher-Yates
+      std::swap(digits[i], digits[UniformBelow(static_cast<std::uint32_t>(i + 1), random)]);
+    }
+    for (std::size_t digit = 0; digit < 10; ++digit) key.DigitCodes[digit] = digits.substr(digit, 1);
+    return key;
+  }
+  // Code strings of one length are none the beginning of another as long as
+  // they differ; a repeat (about one key in 10^6) is drawn again.
+  std::array<std::u16string*, 11> codes{&key.MinusCode};
+  for (std::size_t digit = 0; digit < 10; ++digit) codes[digit + 1] = &key.DigitCodes[digit];
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    bool repeated = true;
+    while (repeated) {
+      codes[i]->clear();
+      for (std::size_t n = 0; n < kLongCodeLength; ++n) codes[i]->push_back(RandomCharacter(kLettersAndDigits, random));
+      repeated = false;
+      for (std::size_t j = 0; j < i; ++j) repeated = repeated || *codes[j] == *codes[i];
+    }
+  }
+  return key;
+}
+
+void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents) {
+  constexpr const char* kCannotCreate = "作れません";
+  // O_EXCL: never an existing file, and never through a symbolic link.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw MakeFileError(path, kCannotCreate, errno);
+  int error = 0;
+  // The umask may take bits away; the key must be exactly the owner's.
+  if (::fchmod(fd, 0600) != 0) error = errno;
+  while (error == 0 && !contents.empty()) {
+    const ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(path.c_str());
+    throw MakeFileError(path, kCannotCreate, error);
+  }
+}
+
+}  // namespace tegami

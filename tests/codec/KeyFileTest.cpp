@@ -1,0 +1,187 @@
+#include "codec/KeyFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/CipherDecode.h"
+#include "codec/CodecTestSupport.h"
+#include "platform/NativePath.h"
+#include "platform/ProgramDirectory.h"
+#include "support/TempDirectory.h"
+
+namespace tegami {
+namespace {
+
+using testing::BuiltInKey;
+using testing::Hex;
+using testing::MultiCharacterKey;
+using testing::ReadFileBytes;
+using testing::TempDirectory;
+using testing::WriteFileBytes;
+
+// A temporary program folder for the life of the fixture.
+class KeyFileTest : public ::testing::Test {
+ protected:
+  KeyFileTest() { SetProgramDirectoryForTesting(folder_.path()); }
+  ~KeyFileTest() override { SetProgramDirectoryForTesting({}); }
+
+  std::filesystem::path KeyFile() const { return folder_ / "鍵"; }
+
+  // Writes the example message (text "Aあ", modes 3 and 2) with the record's key
+  // and returns the file's bytes.
+  std::string WriteExample(MessageRecord record, const char* name = "m.dtrs") const {
+    record.SavePath = PathText(folder_ / name);
+    record.SourceText = u"A\u3042";
+    record.DisplayMode = 3;
+    record.DeleteMode = 2;
+    EncodeMessageFile(record);
+    return ReadFileBytes(folder_ / name);
+  }
+
+  TempDirectory folder_;
+};
+
+bool SameKey(const MessageRecord& a, const MessageRecord& b) {
+  return a.FirstMask == b.FirstMask && a.SecondMask == b.SecondMask && a.MinusCode == b.MinusCode &&
+         a.DigitCodes == b.DigitCodes;
+}
+
+TEST_F(KeyFileTest, NoKeyFileGivesTheBuiltInKeyAndTheSameFilesAsEver) {
+  MessageRecord record;
+  LoadProgramCodeTable(record);
+  EXPECT_TRUE(SameKey(record, BuiltInKey()));
+  // The bytes that the example message has always been written as.
+  EXPECT_EQ(WriteExample(record),
+            Hex("08 00 05 00 32 39 39 32 36  08 00 07 00 51 34 39 32 32 33 31  00 00  00 00"
+                "08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00"));
+}
+
+TEST_F(KeyFileTest, AKeyFileOfLongCodeStringsWritesAndReadsItsOwnFiles) {
+  WriteFileBytes(KeyFile(), FormatKeyFile(MultiCharacterKey()));
+  MessageRecord writer;
+  LoadProgramCodeTable(writer);
+  ASSERT_TRUE(SameKey(writer, MultiCharacterKey()));
+  writer.SavePath = PathText(folder_ / "m.dtrs");
+  writer.SourceText = u"鍵のある手紙 with a key\r\n";
+  writer.SenderName = u"差出人";
+  writer.DisplayMode = 2;
+  writer.DeleteMode = 1;
+  writer.PassWordValue = u"secret";
+  EncodeMessageFile(writer);
+
+  MessageRecord reader;
+  LoadProgramCodeTable(reader);
+  reader.OpenPath = writer.SavePath;
+  DecodeMessageFile(reader);
+  EXPECT_EQ(reader.DecodedText, writer.SourceText);
+  EXPECT_EQ(reader.SenderName, writer.SenderName);
+  EXPECT_EQ(reader.DisplayMode, 2);
+  EXPECT_EQ(reader.DeleteMode, 1);
+  EXPECT_EQ(reader.PassWordValue, u"secret");
+
+  // Without the key file the same message reads as something else, or fails.
+  std::filesystem::remove(KeyFile());
+  MessageRecord stranger;
+  LoadProgramCodeTable(stranger);
+  stranger.OpenPath = writer.SavePath;
+  try {
+    DecodeMessageFile(stranger);
+    EXPECT_NE(stranger.DecodedText, writer.SourceText);
+  } catch (const MessageFileError&) {
+  }
+}
+
+TEST_F(KeyFileTest, TheFormatAllowsCommentsBlanksAnyOrderAndBothLineEnds) {
+  const std::string text =
+      "\xEF\xBB\xBF# 仲間うちの鍵\r\n"
+      "\r\n"
+      "  Digit9 = M~ !  \r\n"
+      "MinusCode=Neg\n"
+      "\t# Digit0 = not this one\n"
+      "FirstMask = 0x1234\n"
+      "SecondMask = 3855\n"  // 0x0F0F in decimal
+      "Digit0 = A\nDigit1 = BC\nDigit2 = BD\nDigit3 = E\nDigit4 = FGH\n"
+      "Digit5 = FGI\nDigit6 = J\nDigit7 = K9\nDigit8 = L";  // no line break at the end
+  MessageRecord record;
+  ParseKeyFile(text, KeyFile(), record);
+  EXPECT_TRUE(SameKey(record, MultiCharacterKey()));
+}
+
+TEST_F(KeyFileTest, EachBrokenKeyFileIsReportedWithItsLineAndNothingIsWrittenOrRead) {
+  // Line 1 is a comment; the entries are on lines 2 to 14 in this order.
+  const char* kEntries[] = {"FirstMask = 0x1234", "SecondMask = 0x0F0F", "MinusCode = Neg",
+                            "Digit0 = A",         "Digit1 = BC",         "Digit2 = BD",
+                            "Digit3 = E",         "Digit4 = FGH",        "Digit5 = FGI",
+                            "Digit6 = J",         "Digit7 = K9",         "Digit8 = L",
+                            "Digit9 = M~ !"};
+  struct Case {
+    const char* what;
+    std::size_t entry;        // the entry replaced (or dropped, with an empty line)
+    const char* replacement;
+    std::size_t line;
+    std::string problem;
+  } cases[] = {
+      {"mask too large", 1, "SecondMask = 0x8000", 3, "「SecondMask」の値「0x8000」が大きすぎます（0x7FFF まで）"},
+      {"mask far too large", 0, "FirstMask = 99999999999999999999999", 2, "「FirstMask」の値「99999999999999999999999」が大きすぎます"},
+      {"mask not a number", 0, "FirstMask = 12ab", 2, "「FirstMask」の値「12ab」は数ではありません"},
+      {"empty code", 6, "Digit3 =", 8, "「Digit3」が空です"},
+      {"duplicate code", 12, "Digit9 = J", 14, "「Digit9」の「J」は「Digit6」（11 行目）と同じです"},
+      {"code that begins another", 12, "Digit9 = Ne", 14, "「Digit9」の「Ne」で「MinusCode」（4 行目）の「Neg」が始まります"},
+      {"code that another begins", 12, "Digit9 = FGHI", 14, "「Digit9」の「FGHI」は「Digit4」（9 行目）の「FGH」で始まります"},
+      {"non-ASCII code", 3, "Digit0 = Ａ", 5, "「Digit0」に使えない文字があります"},
+      {"missing entry", 12, "", 14, "ファイルが終わりましたが「Digit9」がありません"},
+      {"unknown entry", 5, "Digit10 = X", 7, "「Digit10」という項目はありません"},
+      {"no equals sign", 5, "Digit2 BD", 7, "「名前 = 値」の形ではありません"},
+      {"an entry twice", 5, "Digit1 = BD", 7, "「Digit1」が二度あります（6 行目にも）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "# 鍵\n";
+    for (std::size_t entry = 0; entry < std::size(kEntries); ++entry) {
+      text += std::string(entry == c.entry ? c.replacement : kEntries[entry]) + "\n";
+    }
+    WriteFileBytes(KeyFile(), text);
+
+    MessageRecord record;
+    LoadCodeTable(record);  // a key from an earlier load must not survive the failure
+    try {
+      LoadProgramCodeTable(record);
+      ADD_FAILURE() << "no KeyFileError";
+    } catch (const KeyFileError& error) {
+      const std::string expected = "「" + KeyFile().string() + "」の " + std::to_string(c.line) + " 行目: ";
+      EXPECT_TRUE(std::string(error.what()).starts_with(expected)) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos) << error.what();
+      EXPECT_EQ(error.line(), c.line);
+      EXPECT_EQ(error.path(), KeyFile());
+    }
+    // A caller that went on regardless could neither write nor read a file.
+    record.SavePath = PathText(folder_ / "m.dtrs");
+    record.OpenPath = record.SavePath;
+    EXPECT_THROW(EncodeMessageFile(record), std::invalid_argument);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "m.dtrs"));
+    WriteFileBytes(folder_ / "m.dtrs", WriteExample(BuiltInKey(), "other.dtrs"));
+    EXPECT_THROW(DecodeMessageFile(record), std::invalid_argument);
+    EXPECT_EQ(record.DecodedText, u"");
+    std::filesystem::remove(folder_ / "m.dtrs");
+  }
+}
+
+TEST_F(KeyFileTest, AKeyFileThatCannotBeReadIsAnErrorNotTheBuiltInKey) {
+  std::filesystem::create_directory(KeyFile());
+  MessageRecord record;
+  try {
+    LoadProgramCodeTable(record);
+    ADD_FAILURE() << "no KeyFileError";
+  } catch (const KeyFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を読み込めません（フォルダーです）");
+    EXPECT_EQ(error.line(), 0u);
+  }
+  std::filesystem::remove(KeyFile());
+  WriteFileBytes(KeyFile(), std::string(kMaxKeyFileSize + 1, '#'));
+  EXPECT_THROW(LoadProgramCodeTable(record), KeyFileError);
+  EXPECT_THROW(LoadKeyFile(folder_ / "missing", record), KeyFileError);
+}
+
+}  // namespace
+}  // namespace tegami

@@ -1,0 +1,99 @@
+#include "keygen/KeyGenerator.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "codec/KeyFile.h"
+#include "platform/FileError.h"
+#include "support/TempDirectory.h"
+
+namespace tegami {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDirectory;
+using testing::WriteFileBytes;
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+TEST(KeyGeneratorTest, RandomKeysAreSoundAndOfTheirForm) {
+  std::set<std::u16string> minus_codes;
+  for (int i = 0; i < 200; ++i) {
+    const MessageRecord shipped = MakeRandomKey(KeyForm::kShipped);
+    ASSERT_EQ(CheckCodeTable(shipped), "");
+    ASSERT_EQ(shipped.MinusCode.size(), 2u);
+    EXPECT_TRUE(IsAsciiLetter(shipped.MinusCode[0]) && IsAsciiDigit(shipped.MinusCode[1]));
+    std::u16string digits;
+    for (const auto& code : shipped.DigitCodes) digits += code;
+    std::sort(digits.begin(), digits.end());
+    EXPECT_EQ(digits, u"0123456789");
+    minus_codes.insert(shipped.MinusCode);
+
+    const MessageRecord long_key = MakeRandomKey(KeyForm::kLongStrings);
+    ASSERT_EQ(CheckCodeTable(long_key), "");
+    EXPECT_EQ(long_key.MinusCode.size(), 4u);
+  }
+  EXPECT_GT(minus_codes.size(), 100u) << "the minus codes hardly vary";
+}
+
+TEST(KeyGeneratorTest, RejectionSamplingStaysUniformAndTerminates) {
+  // A source that gives the largest 32-bit value first, which must be thrown
+  // away for a bound that does not divide 2^32, and zeros after it.
+  int calls = 0;
+  const RandomBytes source = [&](std::span<unsigned char> bytes) {
+    std::fill(bytes.begin(), bytes.end(), calls++ == 0 ? 0xFF : 0x00);
+  };
+  const MessageRecord key = MakeRandomKey(KeyForm::kShipped, source);
+  EXPECT_EQ(key.FirstMask, 0);
+  EXPECT_EQ(key.SecondMask, 0);
+  EXPECT_EQ(key.MinusCode, u"A0");
+  EXPECT_EQ(CheckCodeTable(key), "");
+}
+
+TEST(KeyGeneratorTest, CreatePrivateFileIsTheOwnersOnlyAndNeverOverwrites) {
+  TempDirectory folder;
+  CreatePrivateFile(folder / "鍵", "key");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "鍵").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_THROW(CreatePrivateFile(folder / "鍵", "other"), FileError);
+  EXPECT_EQ(ReadFileBytes(folder / "鍵"), "key");
+  std::filesystem::create_symlink(folder / "target", folder / "link");
+  EXPECT_THROW(CreatePrivateFile(folder / "link", "key"), FileError);
+  EXPECT_FALSE(std::filesystem::exists(folder / "target"));
+}
+
+int RunKeygen(const std::string& arguments) {
+  const int status = std::system((std::string(TEGAMI_KEYGEN_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KeyGeneratorTest, TheProgramWritesAKeyFileThatLoadsAndRefusesToOverwriteIt) {
+  TempDirectory folder;
+  const std::filesystem::path path = folder / "鍵";
+  ASSERT_EQ(RunKeygen("'" + path.string() + "'"), 0);
+  MessageRecord key;
+  LoadKeyFile(path, key);
+  EXPECT_EQ(CheckCodeTable(key), "");
+  const std::string first = ReadFileBytes(path);
+  EXPECT_EQ(RunKeygen("'" + path.string() + "'"), 1);
+  EXPECT_EQ(ReadFileBytes(path), first);
+
+  ASSERT_EQ(RunKeygen("--long '" + (folder / "long").string() + "'"), 0);
+  LoadKeyFile(folder / "long", key);
+  EXPECT_EQ(key.MinusCode.size(), 4u);
+
+  EXPECT_EQ(RunKeygen(""), 2);
+  EXPECT_EQ(RunKeygen("--help"), 2);
+  EXPECT_EQ(RunKeygen("a b"), 2);
+}
+
+}  // namespace
+}  // namespace tegami
