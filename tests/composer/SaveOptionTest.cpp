@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "ComposerFixture.h"
+#include "codec/KeyFile.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Prompts.h"
 
@@ -401,6 +403,81 @@ TEST_F(SaveOptionTest, EndingTheProgramDuringTheSaveDialogWritesNothing) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(ListFolder(folder.path()), "");
   EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+}
+
+// A key for the installation's key file, of code strings longer than the
+// built-in ones.
+MessageRecord CustomKey() {
+  MessageRecord key;
+  key.FirstMask = 0x1234;
+  key.SecondMask = 0x0F0F;
+  key.MinusCode = u"Neg";
+  key.DigitCodes = {u"A", u"BC", u"BD", u"E", u"FGH", u"FGI", u"J", u"K9", u"L", u"M~"};
+  return key;
+}
+
+TEST_F(SaveOptionTest, SavesWithTheKeyOfTheInstallation) {
+  WriteFileBytes(KeyFilePath(), FormatKeyFile(CustomKey()));
+  Type(main.Text, QStringLiteral(u"仲間だけの手紙"));
+  ChooseSaveas();
+  const QString path = PathFor("keyed.dtrs");
+  SaveAs(path);
+
+  MessageRecord reader = CustomKey();
+  reader.OpenPath = path.toStdU16String();
+  DecodeMessageFile(reader);
+  EXPECT_EQ(reader.DecodedText, u"仲間だけの手紙");
+  EXPECT_EQ(reader.DisplayMode, 3);
+
+  MessageRecord stranger;
+  LoadCodeTable(stranger);
+  stranger.OpenPath = path.toStdU16String();
+  try {
+    DecodeMessageFile(stranger);
+    EXPECT_NE(stranger.DecodedText, u"仲間だけの手紙");
+  } catch (const std::runtime_error&) {
+  }
+}
+
+TEST_F(SaveOptionTest, BrokenKeyFileStopsTheSaveUntilTheNextLoad) {
+  std::string key = FormatKeyFile(CustomKey());
+  const auto mask = key.find("0x1234");
+  ASSERT_NE(mask, std::string::npos) << key;
+  key.replace(mask, 6, "0x8000");
+  WriteFileBytes(KeyFilePath(), key);
+
+  Type(main.Text, QStringLiteral(u"本文"));
+  ChooseSaveas();
+  ClickControl("Hyoujitext2");
+  prompts.AnswerMessage();
+  Click(dialog.OK);
+
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const QString key_path = QString::fromStdU16String(PathText(KeyFilePath()));
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n「") + key_path + QStringLiteral(u"」の ")))
+      << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral(u"行目: 「FirstMask」の値「0x8000」が大きすぎます")))
+      << messages[0].toStdString();
+  EXPECT_TRUE(prompts.Requests(PromptRequest::File).empty());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(SelectedStates(), QStringLiteral("01001"));
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+
+  // The key is read at each load: mended, it takes effect once the dialog
+  // has been closed and shown again.
+  WriteFileBytes(KeyFilePath(), FormatKeyFile(CustomKey()));
+  prompts.AnswerMessage();
+  Click(dialog.OK);
+  EXPECT_EQ(prompts.Messages().size(), 2u);
+  Click(dialog.Cancel);
+  ChooseSaveas();
+  const QString path = PathFor("mended.dtrs");
+  SaveAs(path);
+  MessageRecord reader = CustomKey();
+  reader.OpenPath = path.toStdU16String();
+  DecodeMessageFile(reader);
+  EXPECT_EQ(reader.DecodedText, u"本文");
 }
 
 }  // namespace
