@@ -140,7 +140,7 @@ class RecordReader {
   // at or beyond the end of the file, which yields an empty record.
   // Throws MessageFileError for an unknown tag or a record cut off by the end
   // of the file.
-  [[gnu::always_inline]] std::string_view Next() {
+  std::string_view Next() {
     // Nearly every record is already whole in the buffer: a short way for it.
     const std::string_view buffered = file_.Buffered();
     if (buffered.size() >= kStringHeaderSize && LittleEndian16(buffered, 0) == kStringRecordTag) {
