@@ -1,14 +1,12 @@
 #pragma once
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "codec/CipherDecode.h"
+#include "support/FileSizeLimit.h"
 
 namespace tegami::testing {
 
@@ -57,29 +55,6 @@ inline MessageRecord MultiCharacterKey() {
   record.DigitCodes = {u"A", u"BC", u"BD", u"E", u"FGH", u"FGI", u"J", u"K9", u"L", u"M~ !"};
   return record;
 }
-
-// Lowers the file size limit for the life of the object, so that a write fails
-// with EFBIG even for root.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = nullptr;
-};
 
 // The number of file descriptors this process holds open.
 inline int OpenFileCount() {

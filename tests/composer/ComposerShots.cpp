@@ -1,6 +1,6 @@
 // Takes the screenshots of the composer for the README: FormMain with a
 // sample name and message, then SaveOption with a few choices made. Runs on a
-// real display (scripts/screenshots-composer.sh starts one under Xvfb) and
+// real display (scripts/screenshots.sh starts one under Xvfb) and
 // writes composer-main.png and composer-saveoption.png into the folder given
 // as its argument.
 #include <QApplication>
@@ -15,32 +15,7 @@
 #include "composer/SaveOption.h"
 #include "platform/Application.h"
 #include "platform/Prompts.h"
-
-namespace {
-
-// No dialog may wait for a person here: every prompt is cancelled.
-class CancellingPrompts : public tegami::Prompts {
- public:
-  QString ChooseFile(const tegami::FileDialogRequest&) override { return {}; }
-  QString InputBox(QWidget*, const QString&, const QString&, bool) override { return {}; }
-  void MessageBox(QWidget*, const QString& text, const QString&) override {
-    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-  }
-  bool ConfirmBox(QWidget*, const QString&, const QString&) override { return false; }
-};
-
-// The window with its frame as it stands on the screen.
-bool Shoot(QWidget& window, const QString& path) {
-  if (!QTest::qWaitForWindowExposed(&window)) return false;
-  QTest::qWait(500);  // lets the window manager frame and paint it
-  const QRect frame = window.frameGeometry();
-  const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-  if (!shot.save(path)) return false;
-  std::printf("%s: %dx%d\n", path.toUtf8().constData(), shot.width(), shot.height());
-  return true;
-}
-
-}  // namespace
+#include "support/Screenshot.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -51,7 +26,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir output(QString::fromLocal8Bit(argv[1]));
-  CancellingPrompts prompts;
+  tegami::testing::ShotPrompts prompts;
   tegami::SetPrompts(&prompts);
 
   tegami::FormMain main;
@@ -63,14 +38,14 @@ int main(int argc, char** argv) {
       u"先日はありがとうございました。いただいたお茶はとてもおいしく、家族みんなでいただきました。\r\n"
       u"来月そちらへ行くので、また会えるのを楽しみにしています。\r\n\r\n"
       u"Tegami で暗号化して送ります。"));
-  if (!Shoot(main, output.filePath(QStringLiteral("composer-main.png")))) return 1;
+  if (!tegami::testing::ShootWindow(main, output.filePath(QStringLiteral("composer-main.png")))) return 1;
 
   main.Saveas->trigger();
   tegami::SaveOption& dialog = main.saveOption();
   dialog.MoveTwips(1500 + 5800, 1500);
   QTest::mouseClick(dialog.Hyoujitext2, Qt::LeftButton);
   dialog.PassWordText->SetText(QStringLiteral("himitsu"));
-  if (!Shoot(dialog, output.filePath(QStringLiteral("composer-saveoption.png")))) return 1;
+  if (!tegami::testing::ShootWindow(dialog, output.filePath(QStringLiteral("composer-saveoption.png")))) return 1;
 
   tegami::SetPrompts(nullptr);
   return 0;

@@ -1,41 +1,19 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include "platform/FileError.h"
 #include "platform/FileReplace.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::ListFolder;
 using testing::ReadFileBytes;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
-
-// Lowers the file size limit for the life of the object, so that a write
-// fails with EFBIG even for root.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_handler_)(int) = nullptr;
-};
 
 TEST(FileReplaceTest, ReplacesALongerFileWithExactlyTheNewBytes) {
   TempDirectory folder;

@@ -1,6 +1,6 @@
 // Takes the screenshots of the viewer for the README: a typewriter display
 // half-way, a staff roll half-way and a plain display of a long message that
-// wraps. Runs on a real display (scripts/screenshots-viewer.sh starts one
+// wraps. Runs on a real display (scripts/screenshots.sh starts one
 // under Xvfb) and writes viewer-typewriter.png, viewer-staffroll.png and
 // viewer-plain.png into the folder given as its argument.
 #include <QApplication>
@@ -21,32 +21,10 @@
 #include "platform/NativePath.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/Prompts.h"
+#include "support/Screenshot.h"
 #include "viewer/OpenFile.h"
 
 namespace {
-
-// The open dialog answers the next message; there is no other prompt.
-class ShotPrompts : public tegami::Prompts {
- public:
-  QString path;
-  QString ChooseFile(const tegami::FileDialogRequest&) override { return path; }
-  QString InputBox(QWidget*, const QString&, const QString&, bool) override { return {}; }
-  void MessageBox(QWidget*, const QString& text, const QString&) override {
-    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
-  }
-  bool ConfirmBox(QWidget*, const QString&, const QString&) override { return false; }
-};
-
-// The window with its frame as it stands on the screen.
-bool Shoot(QWidget& window, const QString& path) {
-  if (!QTest::qWaitForWindowExposed(&window)) return false;
-  QTest::qWait(400);  // lets the window manager frame and paint it
-  const QRect frame = window.frameGeometry();
-  const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-  if (!shot.save(path)) return false;
-  std::printf("%s: %dx%d\n", path.toUtf8().constData(), shot.width(), shot.height());
-  return true;
-}
 
 QString WriteMessage(const QDir& folder, const QString& name, const QString& text, std::int32_t mode) {
   tegami::MessageRecord record;
@@ -62,9 +40,9 @@ QString WriteMessage(const QDir& folder, const QString& name, const QString& tex
 
 // Plays `path` and shoots the viewer once `ready` holds during the playback,
 // or after it when `ready` is empty.
-bool Play(tegami::OpenFile& viewer, ShotPrompts& prompts, const QString& path, const std::function<bool()>& ready,
-          const QString& shot) {
-  prompts.path = path;
+bool Play(tegami::OpenFile& viewer, tegami::testing::ShotPrompts& prompts, const QString& path,
+          const std::function<bool()>& ready, const QString& shot) {
+  prompts.file_path = path;
   bool done = false;
   bool shot_ok = false;
   QTimer watch;
@@ -72,12 +50,12 @@ bool Play(tegami::OpenFile& viewer, ShotPrompts& prompts, const QString& path, c
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (done || !ready || !viewer.IsPlaying() || !ready()) return;
     done = true;
-    shot_ok = Shoot(viewer, shot);
+    shot_ok = tegami::testing::ShootWindow(viewer, shot);
   });
   watch.start();
   viewer.ShowForm();
   watch.stop();
-  if (!ready) shot_ok = Shoot(viewer, shot);
+  if (!ready) shot_ok = tegami::testing::ShootWindow(viewer, shot);
   viewer.UnloadForm();
   return shot_ok;
 }
@@ -110,7 +88,7 @@ int main(int argc, char** argv) {
   tegami::SetProgramDirectoryForTesting(tegami::NativePath(scratch.path().toStdU16String()));
   std::ofstream(tegami::NativePath(folder.filePath(QStringLiteral(u"設定")).toStdU16String()), std::ios::binary)
       << " 5 \r\n 5 \r\n";
-  ShotPrompts prompts;
+  tegami::testing::ShotPrompts prompts;
   tegami::SetPrompts(&prompts);
 
   tegami::FormMain main;
