@@ -23,17 +23,26 @@ foreach(program tegami tegami-keygen)
       file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
       file(CREATE_LINK \"../${TEGAMI_PROGRAM_DIR}/${program}\" \"\${link}\" SYMBOLIC)
       message(STATUS \"Installing: \${link} -> ../${TEGAMI_PROGRAM_DIR}/${program}\")
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")
     ")
   endif()
 endforeach()
 
-set(TEGAMI_ICON "${PROJECT_SOURCE_DIR}/resources/tegami.svg")
-if(EXISTS "${TEGAMI_ICON}")
-  install(FILES "${TEGAMI_ICON}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
-endif()
+install(FILES "${PROJECT_SOURCE_DIR}/resources/tegami.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+foreach(size 16 32 48 256)
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/tegami-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME tegami.png)
+endforeach()
 
-# The desktop entry names the program by its full path: ~/.local/bin is not on
-# every desktop session's PATH.
-set(TEGAMI_EXEC "${CMAKE_INSTALL_FULL_BINDIR}/tegami")
-configure_file("${PROJECT_SOURCE_DIR}/resources/tegami.desktop.in" "${PROJECT_BINARY_DIR}/tegami.desktop" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/tegami.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# The desktop entry names the program by its full path (~/.local/bin is not on
+# every desktop session's PATH), taken when installing, so that
+# `cmake --install build --prefix DIR` names DIR.
+install(CODE "
+  file(READ \"${PROJECT_SOURCE_DIR}/resources/tegami.desktop.in\" entry)
+  string(REPLACE \"@TEGAMI_EXEC@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tegami\" entry \"\${entry}\")
+  set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/tegami.desktop\")
+  file(WRITE \"\${target}\" \"\${entry}\")
+  message(STATUS \"Installing: \${target}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")
+")
