@@ -1,12 +1,13 @@
 // Takes the screenshots of the composer for the README: FormMain with a
 // sample name and message, then SaveOption with a few choices made. Runs on a
 // real display (scripts/screenshots.sh starts one under Xvfb) and
-// writes composer-main.png and composer-saveoption.png into the folder given
-// as its argument.
+// writes composer-main.png, composer-saveoption.png and options.png (the
+// speed dialog) into the folder given as its argument.
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -14,7 +15,10 @@
 #include "composer/ProgramIcon.h"
 #include "composer/SaveOption.h"
 #include "platform/Application.h"
+#include "platform/NativePath.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/Prompts.h"
+#include "settings/Options.h"
 #include "support/Screenshot.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +50,14 @@ int main(int argc, char** argv) {
   QTest::mouseClick(dialog.Hyoujitext2, Qt::LeftButton);
   dialog.PassWordText->SetText(QStringLiteral("himitsu"));
   if (!tegami::testing::ShootWindow(dialog, output.filePath(QStringLiteral("composer-saveoption.png")))) return 1;
+
+  // The speed dialog reads and creates its settings file in a scratch folder.
+  QTemporaryDir scratch;
+  tegami::SetProgramDirectoryForTesting(tegami::NativePath(scratch.path().toStdU16String()));
+  tegami::Options options;
+  options.MoveTwips(1500 + 5800, 1500 + 4500);
+  options.ShowForm();
+  if (!tegami::testing::ShootWindow(options, output.filePath(QStringLiteral("options.png")))) return 1;
 
   tegami::SetPrompts(nullptr);
   return 0;
