@@ -31,8 +31,8 @@ class SaveOption : public Form {
   explicit SaveOption(FormMain& main_window);
   ~SaveOption() override;
 
-  // The record being saved and the save dialog's parameters; members of the
-  // window object, initialised at each load.
+  // The record being saved: a member of the window object, initialised at
+  // each load.
   const MessageRecord& Record() const { return record_; }
 
   Frame* Hyouji = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/NativePath.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Prompts.h"
+#include "support/FileSizeLimit.h"
 
 namespace tegami::testing {
 namespace {
@@ -124,6 +125,24 @@ TEST_F(SaveOptionTest, PasswordBoxMasksAndFollowsEveryChange) {
   const QString path = PathFor("password.dtrs");
   SaveAs(path);
   EXPECT_EQ(ReadBack(path).PassWordValue, u"ab秘");
+}
+
+// Neither text box, nor the password box, cuts a long text short.
+TEST_F(SaveOptionTest, LongNamePasswordAndTextAreSavedWhole) {
+  const QString name(40000, QChar(u'名'));
+  const QString password(40000, QLatin1Char('p'));
+  const QString text(70000, QChar(u'文'));
+  main.NameBox->SetText(name);
+  main.Text->SetText(text);
+  ChooseSaveas();
+  dialog.PassWordText->SetText(password);
+
+  const QString path = PathFor("long.dtrs");
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.SenderName.size(), 40000u);
+  EXPECT_EQ(read.PassWordValue.size(), 40000u);
+  EXPECT_EQ(read.DecodedText.size(), 70000u);
 }
 
 TEST_F(SaveOptionTest, PasswordTypedAndDeletedAgainGivesNoPassword) {
@@ -388,6 +407,52 @@ TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsCheckedAgain) {
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(ListFolder(folder.path()), "");
   EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+}
+
+TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsWhatIsSaved) {
+  main.NameBox->SetText(QStringLiteral(u"前の名前"));
+  main.Text->SetText(QStringLiteral(u"前の本文"));
+  ChooseSaveas();
+  prompts.AnswerFile([this](const FileDialogRequest&) {
+    main.NameBox->SetText(QStringLiteral(u"後の名前"));
+    main.Text->SetText(QStringLiteral(u"後の本文"));
+    ChooseSaveas();
+    return PathFor("late.dtrs");
+  });
+  Click(dialog.OK);
+
+  const MessageRecord read = ReadBack(PathFor("late.dtrs"));
+  EXPECT_EQ(read.DecodedText, u"後の本文");
+  EXPECT_EQ(read.SenderName, u"後の名前");
+  EXPECT_TRUE(prompts.Requests(PromptRequest::Confirm).empty());
+}
+
+// A full disk while an earlier message stands at the chosen path: the earlier
+// file keeps its bytes and nothing else appears beside it.
+TEST_F(SaveOptionTest, FailedSaveOverAnEarlierFileLeavesItWhole) {
+  const QString path = PathFor("m.dtrs");
+  main.Text->SetText(QStringLiteral(u"前の手紙"));
+  ChooseSaveas();
+  SaveAs(path);
+  const std::string earlier = ReadFileBytes(folder / "m.dtrs");
+
+  main.Text->SetText(QString(400, QChar(u'長')));
+  ChooseSaveas();
+  ClickControl("Hyouji1");
+  prompts.AnswerMessage();
+  {
+    FileSizeLimit limit(16);
+    SaveAs(path);
+  }
+
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("m.dtrs"))) << messages[0].toStdString();
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), earlier);
+  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(SelectedStates(), QStringLiteral("10001"));
+  EXPECT_EQ(main.Caption(), path);
 }
 
 TEST_F(SaveOptionTest, EndingTheProgramDuringTheSaveDialogWritesNothing) {
