@@ -130,8 +130,8 @@ BENCHMARK(BM_DecodeMessageFile)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kSixteenMiB = 16 * 1024 * 1024;
 
-// 16 MiB of a regular message (about 1.7 million characters), cut to 16 MiB
-// at a record boundary.
+// About 16 MiB of a regular message: 1.7 million characters, a little under
+// 16 MiB of records.
 void BM_Decode16MiB_Regular(benchmark::State& state) {
   Decode(state, MessageFile("regular16.dtrs", kSixteenMiB * 1000 / 9800));
 }

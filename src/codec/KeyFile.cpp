@@ -83,8 +83,14 @@ std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw ReadError(path, DescribeSystemError(errno));
+    const int error = errno;
+    // A symbolic link whose target is gone (a key kept on a drive that is not
+    // mounted) is a key file that cannot be read, not a missing one: falling
+    // back to the built-in key would write messages every copy can read.
+    struct stat link {};
+    if (error == ENOENT && ::lstat(path.c_str(), &link) != 0) return std::nullopt;
+    if (error == ENOENT) throw ReadError(path, "リンク先のファイルが見つかりません");
+    throw ReadError(path, DescribeSystemError(error));
   }
   struct Closer {
     int fd;

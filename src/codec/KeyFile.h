@@ -51,9 +51,10 @@ std::filesystem::path KeyFilePath();
 // key this installation uses: the key file at KeyFilePath() when it exists,
 // otherwise the built-in key exactly as LoadCodeTable gives it. Call it at each
 // load where the code table is filled.
-// Throws KeyFileError when the key file exists but cannot be read or is not a
-// sound key. The record's key is then cleared (empty code strings), so that a
-// record whose failure was ignored can neither write nor read a file.
+// Throws KeyFileError when the key file exists but cannot be read (a symbolic
+// link to a file that is gone included) or is not a sound key. The record's
+// key is then cleared (empty code strings), so that a record whose failure was
+// ignored can neither write nor read a file.
 void LoadProgramCodeTable(MessageRecord& record);
 
 // Reads and checks the key file at `path` into the record's key fields (the

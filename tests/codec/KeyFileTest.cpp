@@ -183,5 +183,20 @@ TEST_F(KeyFileTest, AKeyFileThatCannotBeReadIsAnErrorNotTheBuiltInKey) {
   EXPECT_THROW(LoadKeyFile(folder_ / "missing", record), KeyFileError);
 }
 
+// A key kept elsewhere and linked in, whose target is gone (a drive that is
+// not mounted): the built-in key would write messages every copy reads.
+TEST_F(KeyFileTest, ALinkToAKeyFileThatIsGoneIsAnErrorNotTheBuiltInKey) {
+  std::filesystem::create_symlink(folder_ / "unmounted" / "鍵", KeyFile());
+  MessageRecord record;
+  try {
+    LoadProgramCodeTable(record);
+    ADD_FAILURE() << "no KeyFileError";
+  } catch (const KeyFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を読み込めません（リンク先のファイルが見つかりません）");
+    EXPECT_EQ(error.line(), 0u);
+  }
+  EXPECT_NE(CheckCodeTable(record), "");
+}
+
 }  // namespace
 }  // namespace tegami
