@@ -206,6 +206,9 @@ void SaveOption::OnLoad() {
   OptionDeleteFile1->SetSelected(false);
   OptionDeleteFile2->SetSelected(true);
   PassWordText->SetText(QString());
+  // The window object outlives its loads and would keep the focus where it
+  // was when it closed; a new load starts at the first control in tab order.
+  Hyouji1->setFocus();
 }
 
 void SaveOption::Hyouji1Click() {

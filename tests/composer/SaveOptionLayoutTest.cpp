@@ -85,6 +85,22 @@ TEST_F(SaveOptionLayoutTest, TabGoesThroughTheButtonsThePasswordAndOkAndCancel) 
   }
 }
 
+// Every load starts from the first control in tab order, wherever the focus
+// was when the dialog closed last.
+TEST_F(SaveOptionLayoutTest, FocusStartsAtHyouji1AtEveryLoad) {
+  ChooseSaveas();
+  QApplication::setActiveWindow(&dialog);
+  dialog.PassWordText->setFocus();
+  Type(dialog.PassWordText, QStringLiteral("x"));
+  Click(dialog.Cancel);
+  ASSERT_FALSE(dialog.IsLoaded());
+
+  ChooseSaveas();
+  QApplication::setActiveWindow(&dialog);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Hyouji1)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+}
+
 TEST_F(SaveOptionLayoutTest, EnterAndEscapePressNeitherButton) {
   ChooseSaveas();
   QApplication::setActiveWindow(&dialog);
