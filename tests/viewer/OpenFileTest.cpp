@@ -93,6 +93,23 @@ TEST_F(ViewerTest, UnreadableSettingsKeepWhatWasReadAndAreNotRewritten) {
   EXPECT_EQ(viewer.TimeStampDelay(), 250);
   EXPECT_EQ(viewer.StaffScrollDelay(), 0);
   EXPECT_EQ(ReadFileBytes(SettingsPath()), " 250 \r\n");
+
+  // A later load keeps the earlier load's delays where its reading fails.
+  ASSERT_TRUE(viewer.UnloadForm());
+  WriteFileBytes(SettingsPath(), " 30 \r\n 40 \r\n");
+  Open(path);
+  ASSERT_TRUE(viewer.UnloadForm());
+  // " 7 " reads the first delay and fails at the second; "x" fails at once.
+  for (const std::string& broken : {std::string(" 7 \r\n"), std::string("x")}) {
+    WriteFileBytes(SettingsPath(), broken);
+
+    Open(path);
+
+    EXPECT_EQ(viewer.TimeStampDelay(), 7) << broken;
+    EXPECT_EQ(viewer.StaffScrollDelay(), 40) << broken;
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), broken);
+    ASSERT_TRUE(viewer.UnloadForm());
+  }
 }
 
 TEST_F(ViewerTest, MessageWithoutPasswordAsksNone) {
@@ -197,14 +214,13 @@ TEST_F(ViewerTest, DialogAndPromptCannotCloseTheViewerWhileTheLoadRuns) {
 }
 
 // The file's last record spells the minus sign alone, which is no number.
-QString DamagedMessage(ViewerTest& test, const QString& path) {
+QString DamagedMessage(const QString& path) {
   MessageRecord key;
   LoadCodeTable(key);
   const std::string minus = ToUtf8(key.MinusCode);
   std::string bytes = ReadFileBytes(NativePath(path.toStdU16String()));
   bytes += std::string("\x08\x00", 2) + static_cast<char>(minus.size()) + '\0' + minus;
   WriteFileBytes(NativePath(path.toStdU16String()), bytes);
-  (void)test;
   return path;
 }
 
@@ -217,7 +233,7 @@ TEST_F(ViewerTest, FileThatCannotBeReadIsReportedAndKept) {
     QString path;
   };
   const Case cases[] = {
-      {"damaged", DamagedMessage(*this, WriteMessage(Message(u"abc").Mode(1).Erase().Password(u"pw")))},
+      {"damaged", DamagedMessage(WriteMessage(Message(u"abc").Mode(1).Erase().Password(u"pw")))},
       {"a folder", QString::fromStdU16String(PathText(files / "folder.dtrs"))},
       {"vanished", QString::fromStdU16String(PathText(files / "gone.dtrs"))},
   };

@@ -33,8 +33,8 @@ std::vector<std::int32_t> Countdown(std::int32_t from, std::int32_t to) {
 
 // Every close request during the playback is refused; a close after it goes
 // ahead at once.
-void ExpectGuardedPlayback(ViewerTest& test, OpenFile& viewer, const std::function<std::vector<std::int32_t>(
-                                                                   std::function<void(int)>)>& play) {
+void ExpectGuardedPlayback(OpenFile& viewer,
+                           const std::function<std::vector<std::int32_t>(std::function<void(int)>)>& play) {
   int refused = 0;
   int asked = 0;
   play([&](int) {
@@ -44,7 +44,6 @@ void ExpectGuardedPlayback(ViewerTest& test, OpenFile& viewer, const std::functi
   });
   EXPECT_EQ(refused, asked);
   EXPECT_TRUE(viewer.UnloadForm());
-  (void)test;
 }
 
 TEST(ScrollEnd, IsTwoHundredLessATenthOfTheHeights) {
@@ -75,7 +74,7 @@ TEST_F(ViewerTest, EffectsStepWaitAndGuardTheClose) {
     SCOPED_TRACE(c.name);
     const QString path = WriteMessage(Message(c.text).Mode(c.mode));
     std::vector<std::int32_t> counters;
-    ExpectGuardedPlayback(*this, viewer, [&](std::function<void(int)> each) {
+    ExpectGuardedPlayback(viewer, [&](std::function<void(int)> each) {
       counters = Open(path, each);
       EXPECT_EQ(viewer.StepCounter(), c.final_counter);
       EXPECT_FALSE(viewer.ScrollEnd().has_value());
@@ -103,7 +102,7 @@ TEST_F(ViewerTest, StaffRollRunsFromOneHundredFiftyDownToItsEnd) {
     const std::int32_t end = 200 - s / 10;
 
     std::vector<std::int32_t> counters;
-    ExpectGuardedPlayback(*this, viewer, [&](std::function<void(int)> each) {
+    ExpectGuardedPlayback(viewer, [&](std::function<void(int)> each) {
       counters = Open(path, each);
       EXPECT_EQ(viewer.Layout().LineCount(), lines);
       EXPECT_EQ(viewer.ScrollEnd(), end);
