@@ -5,8 +5,10 @@
 //   build/bench/tegami_viewer_bench [LONG_LINES]
 //
 // First a one-line message, whose roll is the shortest there is (203 frames);
-// then the first 201 frames (200 frame waits) of a message of LONG_LINES lines (10000 unless
+// then the first 201 frames of a message of LONG_LINES lines (10000 unless
 // given), to show that a long text costs no more per frame and no more memory.
+// Each roll is timed from its first frame that reaches the screen, so the
+// number of frame waits reported may be a few below the frame count.
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <sys/resource.h>
 
