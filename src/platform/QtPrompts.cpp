@@ -30,6 +30,7 @@ class CheckedFileDialog : public QFileDialog {
                         QStringLiteral(u"フォルダー「%1」が見つかりません。\nフォルダー名を確認してください。")
                             .arg(QDir::toNativeSeparators(chosen.absolutePath())),
                         QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
         box.exec();
         return;
       }
@@ -96,12 +97,14 @@ QString QtPrompts::InputBox(QWidget* owner, const QString& prompt, const QString
 void QtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& title) {
   if (IsProgramEnding()) return;
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 bool QtPrompts::ConfirmBox(QWidget* owner, const QString& text, const QString& title) {
   if (IsProgramEnding()) return false;
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Ok && !IsProgramEnding();

@@ -83,6 +83,31 @@ TEST(QtPromptsTest, ConfirmBoxAnswersOkOrCancelInJapanese) {
   }
 }
 
+// A message names what the user typed or chose; Qt would take a first line
+// that looks like markup for rich text and show something else.
+TEST(QtPromptsTest, MessageTextsShowAsTheyStand) {
+  const QString typed = QStringLiteral(u"タイムスタンプの値「<b>5</b> &lt;」は使えません。");
+  QtPrompts prompts;
+  for (const bool confirm : {false, true}) {
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    WhenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      format = box->textFormat();
+      shown = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    if (confirm) {
+      prompts.ConfirmBox(nullptr, typed, QStringLiteral("Tegami"));
+    } else {
+      prompts.MessageBox(nullptr, typed, QStringLiteral("Tegami"));
+    }
+    EXPECT_EQ(format, Qt::PlainText) << (confirm ? "confirm box" : "message box");
+    EXPECT_EQ(shown, typed);
+  }
+}
+
 TEST(QtPromptsTest, InputBoxReturnsTheTextMaskedOrNotAndEmptyOnCancel) {
   QtPrompts prompts;
   struct Case {
