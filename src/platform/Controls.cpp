@@ -10,6 +10,7 @@
 #include <QStyleOptionGroupBox>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 #include "platform/Twips.h"
 
@@ -91,7 +92,11 @@ QStringList CaptionLines(const QString& caption) {
 
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {}
+TextBox::TextBox(QWidget* parent) : QLineEdit(parent) {
+  // A line edit stops at 32767 characters unless told otherwise; the
+  // program's text boxes have no length limit of their own.
+  setMaxLength(std::numeric_limits<int>::max());
+}
 
 void TextBox::SetMaskCharacter(QChar mask) {
   if (mask.isNull()) {

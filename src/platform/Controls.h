@@ -13,8 +13,9 @@ class QProxyStyle;
 
 namespace tegami {
 
-// A single-line text box. KeyPress carries the 16-bit code of each typed
-// character before the box takes it (Enter gives 13, Backspace 8, Escape 27).
+// A single-line text box without a length limit. KeyPress carries the
+// 16-bit code of each typed character before the box takes it (Enter gives
+// 13, Backspace 8, Escape 27).
 class TextBox : public QLineEdit {
   Q_OBJECT
 

@@ -56,6 +56,16 @@ TEST(TextBoxTest, KeyPressCarriesTheCharacterCodesAndEnterIs13) {
   EXPECT_EQ(box.Text(), QStringLiteral("a"));
 }
 
+TEST(TextBoxTest, HasNoLengthLimit) {
+  TextBox box;
+  const QString long_text = QString(40000, QChar(u'0')) + QLatin1Char('5');
+  box.SetText(long_text);
+  EXPECT_EQ(box.Text().size(), long_text.size());
+  box.end(false);
+  QTest::keyClicks(&box, QStringLiteral("6"));
+  EXPECT_TRUE(box.Text().endsWith(QStringLiteral("56")));
+}
+
 TEST(TextBoxTest, MaskCharacterHidesTheTextButKeepsIt) {
   TextBox box;
   box.SetMaskCharacter(QChar(u'*'));
