@@ -17,6 +17,15 @@ const QString kStaffScroll = QStringLiteral(u"スタッフスクロール");
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
+// The boxes have no length limit: a message quotes only the start of a long
+// text, so that it stays a small box whatever was typed or pasted.
+QString Quoted(const QString& text) {
+  constexpr qsizetype kShown = 24;
+  if (text.size() <= kShown) return text;
+  const qsizetype cut = text.at(kShown - 1).isHighSurrogate() ? kShown - 1 : kShown;
+  return text.left(cut) + QChar(u'…');
+}
+
 }  // namespace
 
 Options::Options() : Form(FormBorder::FixedToolWindow, 4695, 840) {
@@ -89,7 +98,7 @@ bool Options::ConvertBox(TextBox* box, const QString& name, std::int32_t& into) 
       this,
       QStringLiteral(u"%1の値「%2」は使えません。\n-2147483648 から 2147483647 までの数（ミリ秒）を半角で入力してください。"
                      u"小数は整数に丸めます。")
-          .arg(name, box->Text()),
+          .arg(name, Quoted(box->Text())),
       ProgramTitle());
   box->setFocus(Qt::OtherFocusReason);
   box->selectAll();

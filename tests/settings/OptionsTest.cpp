@@ -179,6 +179,19 @@ TEST_F(OptionsTest, BadBoxTextIsNamedKeepsTheFocusAndWritesNothing) {
   }
 }
 
+TEST_F(OptionsTest, MessageQuotesOnlyTheStartOfALongBoxText) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  options.TStext->SetText(QString(QStringLiteral("1 ")).repeated(20000));
+  prompts.AnswerMessage();
+  QTest::keyClick(options.TStext, Qt::Key_Return);
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  const QString message = prompts.Messages()[0];
+  EXPECT_LT(message.size(), 200) << message.left(300).toStdString();
+  EXPECT_TRUE(message.contains(QString(QStringLiteral("1 ")).repeated(12) + QChar(u'…'))) << message.toStdString();
+  EXPECT_EQ(ReadFileBytes(SettingsFile()), kDefaultFile);
+}
+
 TEST_F(OptionsTest, WriteFailuresAreReportedAndTheProgramGoesOn) {
   // The program's folder is gone: the defaults are shown, creating the file
   // fails with a message.
