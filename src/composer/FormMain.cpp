@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <algorithm>
-#include <limits>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,9 +36,6 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   NameBox = new TextBox(client);
   NameBox->setObjectName(QStringLiteral("NameBox"));
   PlaceTwips(NameBox, 3240, 240, 1695, 270);
-  // A line edit stops at 32767 characters unless told otherwise; the name
-  // has no limit of its own.
-  NameBox->setMaxLength(std::numeric_limits<int>::max());
 
   Text = new MultiLineTextBox(client);
   Text->setObjectName(QStringLiteral("Text"));

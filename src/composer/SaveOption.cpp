@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 #include "codec/KeyFile.h"
@@ -144,9 +143,6 @@ SaveOption::SaveOption(FormMain& main_window)
   PassWordText->setObjectName(QStringLiteral("PassWordText"));
   PlaceTwips(PassWordText, 240, 240, 2175, 270);
   PassWordText->SetMaskCharacter(QLatin1Char('*'));
-  // No limit of 32767 characters, as a line edit has by default: a password
-  // of any length is saved whole.
-  PassWordText->setMaxLength(std::numeric_limits<int>::max());
   PassWordText->setToolTip(QStringLiteral(u"空欄の場合はPassWordをかけません。"));
 
   OK = new CommandButton(client);
