@@ -3,6 +3,7 @@
 // dialogs and message boxes; every saved file is read back with the codec.
 #include <QTest>
 #include <filesystem>
+#include <ostream>
 
 #include "ComposerFixture.h"
 #include "codec/KeyFile.h"
@@ -72,6 +73,9 @@ struct ChoiceCase {
   int delete_mode;
   const char* selected;  // Hyouji1-3, OptionDeleteFile1-2
 };
+
+// Test names and failure output show the case by its name.
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 
 class SaveOptionChoiceTest : public ComposerTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -266,6 +270,9 @@ struct FailedSaveCase {
   const char* target;  // relative to the temporary folder
 };
 
+// Test names and failure output show the case by its name.
+void PrintTo(const FailedSaveCase& c, std::ostream* out) { *out << c.name; }
+
 class FailedSaveTest : public ComposerTest, public ::testing::WithParamInterface<FailedSaveCase> {};
 
 TEST_P(FailedSaveTest, ReportsTheFileAndKeepsTheDialogOpen) {
@@ -328,6 +335,9 @@ struct UnencodableCase {
   std::u16string saved_text;
   std::u16string saved_password;
 };
+
+// Test names and failure output show the case by its name.
+void PrintTo(const UnencodableCase& c, std::ostream* out) { *out << c.name; }
 
 class UnencodableTest : public ComposerTest, public ::testing::WithParamInterface<UnencodableCase> {};
 
