@@ -1,4 +1,5 @@
-# tegami_add_test(NAME <target> SOURCES <files...> LIBRARIES <targets...> [QT])
+# tegami_add_test(NAME <target> SOURCES <files...> LIBRARIES <targets...> [QT]
+#                 [LABELS <labels...>] [ENVIRONMENT <VAR=value>])
 #
 # One GoogleTest executable per subsystem, registered test by test with CTest.
 # QT tests use the shared main of tests/support, which makes a QApplication on
@@ -7,13 +8,20 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(tegami_add_test)
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBRARIES;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} tegami_test_support_qt GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} tegami_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  # One more variable for the tests' environment; a list would not survive
+  # being handed on through gtest_discover_tests.
+  set(extra_environment)
+  if(T_ENVIRONMENT)
+    string(REPLACE "=" "=set:" modification "${T_ENVIRONMENT}")
+    set(extra_environment ENVIRONMENT_MODIFICATION "${modification}")
   endif()
   set(labels ${T_LABELS})
   if(NOT labels)
@@ -22,5 +30,5 @@ function(tegami_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${extra_environment} LABELS "${labels}" TIMEOUT 300)
 endfunction()

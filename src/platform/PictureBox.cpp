@@ -14,13 +14,18 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent), back_color_(palette()
 }
 
 void PictureBox::FitImage() const {
-  const QSize wanted(std::max(width(), 1), std::max(height(), 1));
-  if (image_.size() == wanted) return;
+  // The image has the screen's pixels, so that text stays sharp on a
+  // high-density screen; its device pixel ratio lets everyone draw on it in
+  // the box's own coordinates.
+  const qreal ratio = devicePixelRatioF();
+  const QSize wanted = (QSizeF(std::max(width(), 1), std::max(height(), 1)) * ratio).toSize();
+  if (image_.size() == wanted && image_.devicePixelRatio() == ratio) return;
   QImage grown(wanted, QImage::Format_RGB32);
+  grown.setDevicePixelRatio(ratio);
   grown.fill(back_color_);
   if (!image_.isNull()) {
     QPainter painter(&grown);
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(QPointF(0, 0), image_);
   }
   image_ = std::move(grown);
 }
@@ -87,7 +92,9 @@ int PictureBox::WidthTwips() const { return PixelsToTwips(width()); }
 void PictureBox::paintEvent(QPaintEvent* event) {
   FitImage();
   QPainter painter(this);
-  painter.drawImage(event->rect(), image_, event->rect());
+  const QRectF area(event->rect());
+  const qreal ratio = image_.devicePixelRatio();
+  painter.drawImage(area, image_, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 }  // namespace tegami

@@ -9,7 +9,7 @@
 namespace tegami {
 
 // A drawing surface that always keeps its picture in an image of its own
-// size and paints that image, so a covered window shows again what was
+// size (in the screen's pixels) and paints that image, so a covered window shows again what was
 // drawn. Printing and copying draw into the image and schedule a repaint.
 class PictureBox : public QWidget {
   Q_OBJECT
@@ -36,7 +36,8 @@ class PictureBox : public QWidget {
   // Repaints the box from its image now.
   void Refresh();
 
-  // The image, sized to the box.
+  // The image, sized to the box in the screen's pixels, with the screen's
+  // device pixel ratio: a QPainter on it draws in the box's coordinates.
   QImage& Image();
   const QImage& Image() const;
 

@@ -74,7 +74,7 @@ void OpenFile::FollowPrintPosition() {
   // Only the print position's line changed: draw it again up to there.
   QImage& image = PictureText->Image();
   const int top = geometry_.inset + (line - top_line_) * layout_.LineHeight();
-  const QRect band(0, top, image.width(), layout_.LineHeight());
+  const QRect band(0, top, PictureText->width(), layout_.LineHeight());
   QPainter painter(&image);
   painter.fillRect(band, Qt::white);
   layout_.DrawLine(painter, line, geometry_.inset, top, printed_);
@@ -126,7 +126,7 @@ void OpenFile::DrawBand(int first_row) {
   QImage& image = Staff2->Image();
   image.fill(Qt::white);
   QPainter painter(&image);
-  layout_.DrawRows(painter, geometry_.inset, 0, first_row, image.height());
+  layout_.DrawRows(painter, geometry_.inset, 0, first_row, Staff2->height());
   painter.end();
 }
 
