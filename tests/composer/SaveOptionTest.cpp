@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "ComposerFixture.h"
+#include "codec/CodecTestSupport.h"
 #include "codec/KeyFile.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramEnd.h"
@@ -480,25 +481,14 @@ TEST_F(SaveOptionTest, EndingTheProgramDuringTheSaveDialogWritesNothing) {
   EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
 }
 
-// A key for the installation's key file, of code strings longer than the
-// built-in ones.
-MessageRecord CustomKey() {
-  MessageRecord key;
-  key.FirstMask = 0x1234;
-  key.SecondMask = 0x0F0F;
-  key.MinusCode = u"Neg";
-  key.DigitCodes = {u"A", u"BC", u"BD", u"E", u"FGH", u"FGI", u"J", u"K9", u"L", u"M~"};
-  return key;
-}
-
 TEST_F(SaveOptionTest, SavesWithTheKeyOfTheInstallation) {
-  WriteFileBytes(KeyFilePath(), FormatKeyFile(CustomKey()));
+  WriteFileBytes(KeyFilePath(), FormatKeyFile(testing::MultiCharacterKey()));
   Type(main.Text, QStringLiteral(u"仲間だけの手紙"));
   ChooseSaveas();
   const QString path = PathFor("keyed.dtrs");
   SaveAs(path);
 
-  MessageRecord reader = CustomKey();
+  MessageRecord reader = testing::MultiCharacterKey();
   reader.OpenPath = path.toStdU16String();
   DecodeMessageFile(reader);
   EXPECT_EQ(reader.DecodedText, u"仲間だけの手紙");
@@ -515,7 +505,7 @@ TEST_F(SaveOptionTest, SavesWithTheKeyOfTheInstallation) {
 }
 
 TEST_F(SaveOptionTest, BrokenKeyFileStopsTheSaveUntilTheNextLoad) {
-  std::string key = FormatKeyFile(CustomKey());
+  std::string key = FormatKeyFile(testing::MultiCharacterKey());
   const auto mask = key.find("0x1234");
   ASSERT_NE(mask, std::string::npos) << key;
   key.replace(mask, 6, "0x8000");
@@ -541,7 +531,7 @@ TEST_F(SaveOptionTest, BrokenKeyFileStopsTheSaveUntilTheNextLoad) {
 
   // The key is read at each load: mended, it takes effect once the dialog
   // has been closed and shown again.
-  WriteFileBytes(KeyFilePath(), FormatKeyFile(CustomKey()));
+  WriteFileBytes(KeyFilePath(), FormatKeyFile(testing::MultiCharacterKey()));
   prompts.AnswerMessage();
   Click(dialog.OK);
   EXPECT_EQ(prompts.Messages().size(), 2u);
@@ -549,7 +539,7 @@ TEST_F(SaveOptionTest, BrokenKeyFileStopsTheSaveUntilTheNextLoad) {
   ChooseSaveas();
   const QString path = PathFor("mended.dtrs");
   SaveAs(path);
-  MessageRecord reader = CustomKey();
+  MessageRecord reader = testing::MultiCharacterKey();
   reader.OpenPath = path.toStdU16String();
   DecodeMessageFile(reader);
   EXPECT_EQ(reader.DecodedText, u"本文");
