@@ -1,11 +1,10 @@
 #include "platform/CodePage932.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <bitset>
+#include <cassert>
+#include <iterator>
 #include <memory>
-#include <stdexcept>
 
 namespace tegami {
 namespace {
@@ -16,40 +15,20 @@ constexpr std::uint16_t kQuestionMark = u'?';
 bool IsLeadByte(unsigned byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 bool IsTrailByte(unsigned byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
-// One iconv conversion descriptor, closed when it goes.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : descriptor_(::iconv_open(to, from)) {
-    if (descriptor_ == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error("コードページ 932 の変換が使えません（iconv に CP932 がありません）");
-    }
-  }
-  ~Converter() { ::iconv_close(descriptor_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts all of `input` into `output`; returns the number of bytes
-  // written, or nothing when the input is not convertible as a whole.
-  std::optional<std::size_t> Convert(const unsigned char* input, std::size_t input_size, unsigned char* output,
-                                     std::size_t output_size) {
-    ::iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for every character
-    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(input));
-    char* out = reinterpret_cast<char*>(output);
-    std::size_t in_left = input_size;
-    std::size_t out_left = output_size;
-    if (::iconv(descriptor_, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
-      return std::nullopt;
-    }
-    return output_size - out_left;
-  }
-
- private:
-  iconv_t descriptor_;
+struct CodeRun {
+  std::uint16_t first;
+  std::uint16_t count;
+};
+struct UnitCode {
+  char16_t unit;
+  std::uint16_t code;
 };
 
+#include "platform/CodePage932Table.inc"
+
 // Both directions for every possible unit and code: 2 × 64 Ki entries, built
-// with one iconv call per unit and per code at the first use. Asking iconv for
-// each character on every call would cost far more than the cipher itself.
+// from the embedded table at the first use. The table holds the decoding and
+// only those encodings that are not the lowest code reading back as the unit.
 struct Tables {
   std::array<std::uint16_t, 0x10000> code_of_unit{};
   std::bitset<0x10000> unit_has_code;
@@ -61,37 +40,26 @@ struct Tables {
 std::unique_ptr<const Tables> BuildTables() {
   auto tables = std::make_unique<Tables>();
   tables->unit_of_code.fill(kReplacementCharacter);
-  // UTF-16LE spelt out byte by byte, so that the host's byte order does not matter.
-  Converter decoder("UTF-16LE", "CP932");
-  auto decode = [&](std::uint16_t code) {
-    unsigned char bytes[2];
-    std::size_t size = 0;
-    if (code > 0xFF) bytes[size++] = static_cast<unsigned char>(code >> 8);
-    bytes[size++] = static_cast<unsigned char>(code & 0xFF);
-    unsigned char unit[8];
-    const auto written = decoder.Convert(bytes, size, unit, sizeof unit);
-    if (!written || *written != 2) return;  // no character, or more than one
-    tables->unit_of_code[code] = static_cast<char16_t>(unit[0] | (unit[1] << 8));
-    tables->code_is_character[code] = true;
-  };
-  for (unsigned code = 0; code <= 0xFF; ++code) decode(static_cast<std::uint16_t>(code));
-  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-    if (!IsLeadByte(lead)) continue;
-    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-      if (IsTrailByte(trail)) decode(static_cast<std::uint16_t>(lead << 8 | trail));
+  std::size_t next = 0;
+  for (const CodeRun& run : kCharacterRuns) {
+    for (unsigned code = run.first; code < unsigned{run.first} + run.count; ++code) {
+      const char16_t unit = kCharactersOfRuns[next++];
+      tables->unit_of_code[code] = unit;
+      tables->code_is_character[code] = true;
+      if (!tables->unit_has_code[unit]) {
+        tables->code_of_unit[unit] = static_cast<std::uint16_t>(code);
+        tables->unit_has_code[unit] = true;
+      }
     }
   }
-
-  Converter encoder("CP932", "UTF-16LE");
+  assert(next == std::size(kCharactersOfRuns));
+  for (const UnitCode& other : kOtherCodes) {
+    tables->code_of_unit[other.unit] = other.code;
+    tables->unit_has_code[other.unit] = true;
+  }
   for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) continue;  // half a surrogate pair: no code of its own
-    const unsigned char utf16[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
-    unsigned char bytes[8];
-    const auto written = encoder.Convert(utf16, 2, bytes, sizeof bytes);
-    if (!written || *written == 0 || *written > 2) continue;
-    const std::uint16_t code = *written == 1 ? bytes[0] : static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
-    tables->code_of_unit[unit] = code;
-    tables->unit_has_code[unit] = true;
+    if (!tables->unit_has_code[unit]) continue;
+    const std::uint16_t code = tables->code_of_unit[unit];
     tables->survives_round_trip[unit] = tables->code_is_character[code] && tables->unit_of_code[code] == unit;
   }
   return tables;

@@ -6,11 +6,9 @@
 // A character's code is one number: 0-255 for a single-byte character, lead
 // byte × 256 + trail byte for a double-byte one (every lead byte is 0x81 or
 // above, so double-byte codes are 0x8140 and above). The mapping is glibc's
-// iconv "CP932"; its tables are built once, at the first call, and shared by
-// every thread.
-//
-// The functions throw std::runtime_error only when the system has no CP932
-// converter at all (a broken installation).
+// "CP932", embedded as a generated table (CodePage932Table.inc), so that every
+// system maps every code alike; the lookup tables are built from it once, at
+// the first call, and shared by every thread. Nothing here throws.
 
 #include <array>
 #include <cstdint>
