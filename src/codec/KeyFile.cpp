@@ -1,9 +1,5 @@
 #include "codec/KeyFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,7 +8,9 @@
 
 #include "codec/CharacterCipher.h"
 #include "platform/NativePath.h"
+#include "platform/FileError.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/ReadOnlyFile.h"
 #include "platform/SystemError.h"
 
 namespace tegami {
@@ -31,7 +29,7 @@ KeyFileError LineError(const std::filesystem::path& path, std::size_t line, cons
 }
 
 KeyFileError ReadError(const std::filesystem::path& path, const std::string& reason) {
-  return KeyFileError(Quoted(path) + "を読み込めません（" + reason + "）", path, 0);
+  return KeyFileError(Quoted(path) + "を開けません（" + reason + "）", path, 0);
 }
 
 std::string_view Trim(std::string_view text) {
@@ -80,44 +78,16 @@ void ClearKey(MessageRecord& record) {
 
 // The file's bytes, or nothing when there is no file at `path`.
 std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int error = errno;
+  try {
+    return ReadSmallFile(path, kMaxKeyFileSize);
+  } catch (const FileMissing&) {
+    return std::nullopt;
+  } catch (const FileError& error) {
     // A symbolic link whose target is gone (a key kept on a drive that is not
     // mounted) is a key file that cannot be read, not a missing one: falling
     // back to the built-in key would write messages every copy can read.
-    struct stat link {};
-    if (error == ENOENT && ::lstat(path.c_str(), &link) != 0) return std::nullopt;
-    if (error == ENOENT) throw ReadError(path, "リンク先のファイルが見つかりません");
-    throw ReadError(path, DescribeSystemError(error));
+    throw KeyFileError(error.what(), path, 0);
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) throw ReadError(path, DescribeSystemError(errno));
-  if (S_ISDIR(info.st_mode)) throw ReadError(path, DescribeSystemError(EISDIR));
-  if (!S_ISREG(info.st_mode)) throw ReadError(path, "通常のファイルではありません");
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxKeyFileSize) {
-    throw ReadError(path, "鍵ファイルとしては大きすぎます（" + std::to_string(kMaxKeyFileSize / 1024) + " KiB まで）");
-  }
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw ReadError(path, DescribeSystemError(errno));
-    }
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxKeyFileSize) {
-      throw ReadError(path, "鍵ファイルとしては大きすぎます（" + std::to_string(kMaxKeyFileSize / 1024) + " KiB まで）");
-    }
-  }
-  return bytes;
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 #include "settings/SettingsFile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <limits>
-#include <memory>
 
+#include "platform/FileError.h"
 #include "platform/FileReplace.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramDirectory.h"
-#include "platform/SystemError.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace tegami {
 namespace {
@@ -28,24 +26,15 @@ std::string Quoted(const std::filesystem::path& path) { return "「" + path.stri
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    const int error = errno;
-    if (error == ENOENT) throw SettingsFileMissing(Quoted(path) + "がありません", path);
-    Fail(path, DescribeSystemError(error));
+  try {
+    return ReadSmallFile(path, kMaxSettingsFileSize);
+  } catch (const FileMissing&) {
+    throw SettingsFileMissing(Quoted(path) + "がありません", path);
+  } catch (const FileError& error) {
+    // A FIFO, a device, a folder, a file too long, a link whose target is
+    // gone: a file that cannot be read, never a wait and never a missing file.
+    throw SettingsFileError(error.what(), path);
   }
-  std::string contents;
-  char buffer[4096];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    contents.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(file.get())) Fail(path, DescribeSystemError(errno != 0 ? errno : EIO));
-  return contents;
 }
 
 bool EndsItem(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'; }

@@ -174,7 +174,7 @@ TEST_F(KeyFileTest, AKeyFileThatCannotBeReadIsAnErrorNotTheBuiltInKey) {
     LoadProgramCodeTable(record);
     ADD_FAILURE() << "no KeyFileError";
   } catch (const KeyFileError& error) {
-    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を読み込めません（フォルダーです）");
+    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を開けません（フォルダーです）");
     EXPECT_EQ(error.line(), 0u);
   }
   std::filesystem::remove(KeyFile());
@@ -192,7 +192,7 @@ TEST_F(KeyFileTest, ALinkToAKeyFileThatIsGoneIsAnErrorNotTheBuiltInKey) {
     LoadProgramCodeTable(record);
     ADD_FAILURE() << "no KeyFileError";
   } catch (const KeyFileError& error) {
-    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を読み込めません（リンク先のファイルが見つかりません）");
+    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を開けません（リンク先のファイルが見つかりません）");
     EXPECT_EQ(error.line(), 0u);
   }
   EXPECT_NE(CheckCodeTable(record), "");

@@ -1,0 +1,244 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/FileError.h"
+#include "platform/FileReplace.h"
+#include "platform/FileReplace_posix.h"
+
+namespace tegami {
+namespace posix {
+namespace {
+
+constexpr const char* kCannotSave = "保存できません";
+// As the kernel's own limit on following links.
+constexpr int kMaxLinks = 40;
+
+// Temporary names: ".tegami-PID-RANDOM.tmp", 36 bytes at most, whatever the
+// length of the name being saved. The process id tells a file of a save that
+// is still running from one that a killed save left.
+constexpr std::string_view kTemporaryPrefix = ".tegami-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kRandomDigits = 16;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now; 0 or the errno of close.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string TemporaryName() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name(kTemporaryPrefix);
+  name += std::to_string(::getpid());
+  name += '-';
+  std::uint64_t random = generator();
+  for (std::size_t i = 0; i < kRandomDigits; ++i, random >>= 4) name += kHex[random & 0xF];
+  name += kTemporarySuffix;
+  return name;
+}
+
+bool IsAllOf(std::string_view text, std::string_view allowed) {
+  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+bool IsStaleTemporaryName(std::string_view name, std::string_view target_name) {
+  constexpr std::string_view kDigits = "0123456789";
+  constexpr std::string_view kHex = "0123456789abcdef";
+  if (name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix)) {
+    std::string_view middle = name.substr(kTemporaryPrefix.size());
+    middle.remove_suffix(kTemporarySuffix.size());
+    const auto dash = middle.find('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view pid_text = middle.substr(0, dash);
+    const std::string_view random = middle.substr(dash + 1);
+    if (!IsAllOf(pid_text, kDigits) || random.size() != kRandomDigits || !IsAllOf(random, kHex)) return false;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+    if (error != std::errc{} || end != pid_text.data() + pid_text.size() || pid <= 0) return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+  }
+  // Earlier versions named the temporary file after the file being saved:
+  // ".NAME.tmp-XXXXXX" (mkstemp's six letters and digits).
+  constexpr std::string_view kAlphanumeric = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string earlier = "." + std::string(target_name) + ".tmp-";
+  return name.size() == earlier.size() + 6 && name.starts_with(earlier) &&
+         IsAllOf(name.substr(earlier.size()), kAlphanumeric);
+}
+
+// Writes all of `contents` to `fd`, returning 0 or the errno of the failure.
+int WriteAll(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Fills a new file and flushes it to the disk; 0 or the errno.
+int Fill(int fd, std::string_view contents, std::optional<mode_t> mode) {
+  if (const int error = WriteAll(fd, contents); error != 0) return error;
+  if (mode && ::fchmod(fd, *mode) != 0) return errno;
+  if (::fsync(fd) != 0) return errno;
+  return 0;
+}
+
+// The file that saving over `target` replaces: `target` itself, or the final
+// target of the symbolic links at `target`.
+std::filesystem::path FinalTarget(const std::filesystem::path& target) {
+  std::filesystem::path current = target;
+  for (int followed = 0; followed <= kMaxLinks; ++followed) {
+    struct stat entry {};
+    // Whatever stops the lookup (a missing folder, say) is reported when the
+    // folder is opened.
+    if (::lstat(current.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return current;
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+    if (error) throw MakeFileError(target, kCannotSave, error.value());
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  throw MakeFileError(target, kCannotSave, ELOOP);
+}
+
+// The new file written without a name (O_TMPFILE) and then given a temporary
+// one; empty when this system or file system has no unnamed files.
+std::optional<std::string> WriteUnnamed(int folder, std::string_view contents, std::optional<mode_t> mode,
+                                        const std::filesystem::path& target) {
+  // 0666: the kernel takes the umask (or the folder's default ACL) away, as
+  // for any new file; a replaced file's own bits are set by Fill.
+  Descriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (file.get() < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    throw MakeFileError(target, kCannotSave, errno);
+  }
+  if (const int error = Fill(file.get(), contents, mode); error != 0) throw MakeFileError(target, kCannotSave, error);
+
+  const std::string descriptor_path = "/proc/self/fd/" + std::to_string(file.get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    if (::linkat(AT_FDCWD, descriptor_path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return name;
+    if (errno == EEXIST) continue;
+    // Without /proc, only a privileged process may link a descriptor.
+    if (errno == ENOENT && ::linkat(file.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return name;
+    if (errno == ENOENT || errno == EPERM) return std::nullopt;
+    throw MakeFileError(target, kCannotSave, errno);
+  }
+  throw MakeFileError(target, kCannotSave, EEXIST);
+}
+
+// The new file written under a temporary name from the start.
+std::string WriteNamed(int folder, std::string_view contents, std::optional<mode_t> mode,
+                       const std::filesystem::path& target) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+      if (errno == EEXIST) continue;
+      throw MakeFileError(target, kCannotSave, errno);
+    }
+    int error = Fill(file.get(), contents, mode);
+    if (const int closed = file.Close(); error == 0) error = closed;
+    if (error != 0) {
+      ::unlinkat(folder, name.c_str(), 0);
+      throw MakeFileError(target, kCannotSave, error);
+    }
+    return name;
+  }
+  throw MakeFileError(target, kCannotSave, EEXIST);
+}
+
+}  // namespace
+
+void RemoveStaleTemporaryFiles(int folder, std::string_view target_name) {
+  const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return;
+  DIR* listing = ::fdopendir(copy);
+  if (listing == nullptr) {
+    ::close(copy);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsStaleTemporaryName(entry->d_name, target_name)) stale.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : stale) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      ::unlinkat(folder, name.c_str(), 0);
+    }
+  }
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents, NewFile way) {
+  if (target.filename().empty()) throw MakeFileError(target, kCannotSave, EISDIR);
+  const std::filesystem::path destination = FinalTarget(target);
+  const std::filesystem::path folder_path = destination.parent_path().empty() ? "." : destination.parent_path();
+  const std::string name = destination.filename().string();
+  Descriptor folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) throw MakeFileError(target, kCannotSave, errno);
+
+  std::optional<mode_t> kept_mode;
+  struct stat existing {};
+  if (::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(existing.st_mode)) throw MakeFileError(target, kCannotSave, EISDIR);
+    if (!S_ISREG(existing.st_mode)) throw MakeFileError(target, kCannotSave, std::string("通常のファイルではありません"));
+    // Mended: the set-user-ID, set-group-ID and sticky bits stay with the old
+    // file; a message must not become a program that runs with its owner's
+    // rights.
+    kept_mode = existing.st_mode & 0777;
+  } else if (errno != ENOENT) {
+    throw MakeFileError(target, kCannotSave, errno);
+  }
+
+  RemoveStaleTemporaryFiles(folder.get(), name);
+
+  std::optional<std::string> temporary;
+  if (way == NewFile::kUnnamedWherePossible) temporary = WriteUnnamed(folder.get(), contents, kept_mode, target);
+  if (!temporary) temporary = WriteNamed(folder.get(), contents, kept_mode, target);
+  if (::renameat(folder.get(), temporary->c_str(), folder.get(), name.c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(folder.get(), temporary->c_str(), 0);
+    throw MakeFileError(target, kCannotSave, error);
+  }
+  // The rename has happened; a failure to flush the folder is not one of the
+  // save, which the user could not mend anyway.
+  ::fsync(folder.get());
+}
+
+}  // namespace posix
+
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents) {
+  posix::ReplaceFileAtomically(target, contents, posix::NewFile::kUnnamedWherePossible);
+}
+
+}  // namespace tegami
