@@ -92,7 +92,7 @@ std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path KeyFilePath() { return ProgramDirectory() / "鍵"; }
+std::filesystem::path KeyFilePath() { return ProgramDirectory() / NativePath(u"鍵"); }
 
 void ParseKeyFile(std::string_view text, const std::filesystem::path& path, MessageRecord& record) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -4,15 +4,15 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <csignal>
 #include <memory>
 
 #include "platform/Fonts.h"
+#include "platform/ProcessSetup.h"
 
 namespace tegami {
 
 void PrepareApplication(QApplication& application) {
-  std::signal(SIGXFSZ, SIG_IGN);
+  PrepareProcess();
   InstallFontSubstitutions();
 
   QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));

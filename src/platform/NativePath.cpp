@@ -84,12 +84,16 @@ std::u16string FromUtf8(std::string_view text) {
   return out;
 }
 
+// Through char8_t text: a path made from it is UTF-8 on every system, where a
+// path made from char text would be in Windows' ANSI code page.
 std::filesystem::path NativePath(std::u16string_view path) {
-  return std::filesystem::path(ToUtf8(path));
+  const std::string utf8 = ToUtf8(path);
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::u16string PathText(const std::filesystem::path& path) {
-  return FromUtf8(path.native());
+  const std::u8string utf8 = path.u8string();
+  return FromUtf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
 }  // namespace tegami

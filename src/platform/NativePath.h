@@ -6,7 +6,8 @@
 
 namespace tegami {
 
-// The program holds paths as UTF-16 text; the file system here takes UTF-8.
+// The program holds paths as UTF-16 text; std::filesystem::path gives each
+// system its own form (UTF-8 names on Linux, wide names on Windows).
 // Unpaired surrogates become U+FFFD.
 std::filesystem::path NativePath(std::u16string_view path);
 

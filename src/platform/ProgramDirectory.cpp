@@ -1,7 +1,5 @@
 #include "platform/ProgramDirectory.h"
 
-#include <system_error>
-
 namespace tegami {
 namespace {
 
@@ -14,10 +12,7 @@ std::filesystem::path& OverriddenFolder() {
 
 std::filesystem::path ProgramDirectory() {
   if (!OverriddenFolder().empty()) return OverriddenFolder();
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path();
-  return executable.parent_path();
+  return ExecutableDirectory();
 }
 
 void SetProgramDirectoryForTesting(const std::filesystem::path& folder) { OverriddenFolder() = folder; }

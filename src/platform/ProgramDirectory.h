@@ -12,4 +12,9 @@ std::filesystem::path ProgramDirectory();
 // back to the executable's folder.
 void SetProgramDirectoryForTesting(const std::filesystem::path& folder);
 
+// The executable's folder itself, whatever the tests set (one source per
+// system: /proc/self/exe on Linux, GetModuleFileNameW on Windows). Falls back
+// to the working folder when the system does not tell.
+std::filesystem::path ExecutableDirectory();
+
 }  // namespace tegami

@@ -4,6 +4,15 @@
 #include <cstring>
 
 namespace tegami {
+namespace {
+
+#ifdef EDQUOT
+constexpr int kQuotaExceeded = EDQUOT;
+#else
+constexpr int kQuotaExceeded = -1;  // Windows' C library has no quotas
+#endif
+
+}  // namespace
 
 std::string DescribeSystemError(int error_number) {
   switch (error_number) {
@@ -14,7 +23,7 @@ std::string DescribeSystemError(int error_number) {
     case EPERM: return "アクセスが拒否されました";
     case EROFS: return "読み取り専用の場所です";
     case ENOSPC: return "ディスクの空き容量が足りません";
-    case EDQUOT: return "ディスクの使用量の上限に達しました";
+    case kQuotaExceeded: return "ディスクの使用量の上限に達しました";
     case EFBIG: return "ファイルが大きすぎます";
     case ENAMETOOLONG: return "パスが長すぎます";
     case EEXIST: return "同じ名前のファイルがすでにあります";

@@ -1,0 +1,9 @@
+#include "platform/ProcessSetup.h"
+
+#include <csignal>
+
+namespace tegami {
+
+void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace tegami

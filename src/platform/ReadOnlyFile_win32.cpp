@@ -1,0 +1,90 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/FileError.h"
+#include "platform/ReadOnlyFile.h"
+#include "platform/WindowsError.h"
+
+namespace tegami {
+namespace {
+
+constexpr const char* kCannotOpen = "開けません";
+constexpr const char* kCannotRead = "読み込めません";
+constexpr const char* kNotRegular = "通常のファイルではありません";
+
+HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+[[noreturn]] void FailToOpen(const std::filesystem::path& path, int error) {
+  std::error_code lookup;
+  const bool name_exists = std::filesystem::exists(std::filesystem::symlink_status(path, lookup));
+  if (error == ENOENT && !name_exists) {
+    const FileError missing = MakeFileError(path, kCannotOpen, ENOENT);
+    throw FileMissing(missing.what(), path, ENOENT);
+  }
+  // Something is there, yet the name leads nowhere: a symbolic link whose
+  // target is gone (kept on a drive that is not attached, say).
+  if (error == ENOENT) throw MakeFileError(path, kCannotOpen, std::string("リンク先のファイルが見つかりません"));
+  throw MakeFileError(path, kCannotOpen, error);
+}
+
+}  // namespace
+
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
+    : path_(path), handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+  // A folder is told by its attributes before opening, as the POSIX reader
+  // tells it by stat; the open handle is checked again below.
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw MakeFileError(path, kCannotOpen, EISDIR);
+  }
+  // Others may go on reading, writing, renaming and deleting the file while it
+  // is open here, as on Linux: the erase of a decoded file needs that.
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) FailToOpen(path, LastErrorAsErrno());
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  // A device or a pipe (CON, NUL, \\.\pipe\...) is no file to read.
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    ::CloseHandle(file);
+    throw MakeFileError(path, kCannotOpen, std::string(kNotRegular));
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) {
+    const int error = LastErrorAsErrno();
+    ::CloseHandle(file);
+    throw MakeFileError(path, kCannotOpen, error);
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    ::CloseHandle(file);
+    throw MakeFileError(path, kCannotOpen, EISDIR);
+  }
+  size_ = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  identity_ = {info.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (HandleOf(handle_) != INVALID_HANDLE_VALUE) ::CloseHandle(HandleOf(handle_));
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : path_(std::move(other.path_)), handle_(other.handle_), size_(other.size_), identity_(other.identity_) {
+  other.handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+
+std::size_t ReadOnlyFile::Read(char* buffer, std::size_t count) {
+  std::size_t total = 0;
+  while (total < count) {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - total, DWORD{1} << 30));
+    DWORD got = 0;
+    if (!::ReadFile(HandleOf(handle_), buffer + total, wanted, &got, nullptr)) {
+      throw MakeFileError(path_, kCannotRead, LastErrorAsErrno());
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+}  // namespace tegami
