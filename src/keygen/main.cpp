@@ -4,9 +4,12 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codec/KeyFile.h"
 #include "keygen/KeyGenerator.h"
+#include "platform/CommandLine.h"
+#include "platform/NativePath.h"
 
 namespace {
 
@@ -24,24 +27,27 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  tegami::UseUtf8Console();
   tegami::KeyForm form = tegami::KeyForm::kShipped;
-  const char* path = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--long" && form == tegami::KeyForm::kShipped) {
+  const std::vector<std::u16string> arguments = tegami::CommandLineArguments(argc, argv);
+  const std::u16string* path_text = nullptr;
+  for (const std::u16string& argument : arguments) {
+    if (argument == u"--long" && form == tegami::KeyForm::kShipped) {
       form = tegami::KeyForm::kLongStrings;
-    } else if (!argument.empty() && argument[0] != '-' && path == nullptr) {
-      path = argv[i];
+    } else if (!argument.empty() && argument[0] != u'-' && path_text == nullptr) {
+      path_text = &argument;
     } else {
-      path = nullptr;
+      path_text = nullptr;
       break;
     }
   }
-  if (path == nullptr) {
+  if (path_text == nullptr) {
     std::fputs(kUsage, stderr);
     return 2;
   }
 
+  const std::filesystem::path path = tegami::NativePath(*path_text);
+  const std::string shown = tegami::ToUtf8(*path_text);
   try {
     const tegami::MessageRecord key = tegami::MakeRandomKey(form);
     const std::string text = tegami::FormatKeyFile(key);
@@ -57,6 +63,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tegami-keygen: %s\n", error.what());
     return 1;
   }
-  std::printf("鍵ファイルを作りました: %s\nWrote a new key file: %s\n", path, path);
+  std::printf("鍵ファイルを作りました: %s\nWrote a new key file: %s\n", shown.c_str(), shown.c_str());
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "codec/CipherDecode.h"
-#include "support/FileSizeLimit.h"
+#include "support/SystemSupport.h"
 
 namespace tegami::testing {
 
@@ -54,13 +54,6 @@ inline MessageRecord MultiCharacterKey() {
   record.MinusCode = u"Neg";
   record.DigitCodes = {u"A", u"BC", u"BD", u"E", u"FGH", u"FGI", u"J", u"K9", u"L", u"M~ !"};
   return record;
-}
-
-// The number of file descriptors this process holds open.
-inline int OpenFileCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-  return count;
 }
 
 }  // namespace tegami::testing

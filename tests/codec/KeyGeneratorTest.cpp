@@ -1,8 +1,6 @@
 #include "keygen/KeyGenerator.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "codec/KeyFile.h"
 #include "platform/FileError.h"
+#include "support/SystemSupport.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
@@ -60,39 +59,39 @@ TEST(KeyGeneratorTest, RejectionSamplingStaysUniformAndTerminates) {
 TEST(KeyGeneratorTest, CreatePrivateFileIsTheOwnersOnlyAndNeverOverwrites) {
   TempDirectory folder;
   CreatePrivateFile(folder / "鍵", "key");
-  struct stat info {};
-  ASSERT_EQ(::stat((folder / "鍵").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_TRUE(testing::OwnerOnly(folder / "鍵")) << std::oct << testing::PermissionBits(folder / "鍵");
   EXPECT_THROW(CreatePrivateFile(folder / "鍵", "other"), FileError);
   EXPECT_EQ(ReadFileBytes(folder / "鍵"), "key");
-  std::filesystem::create_symlink(folder / "target", folder / "link");
-  EXPECT_THROW(CreatePrivateFile(folder / "link", "key"), FileError);
-  EXPECT_FALSE(std::filesystem::exists(folder / "target"));
+  std::error_code no_links;
+  std::filesystem::create_symlink(folder / "target", folder / "link", no_links);
+  if (!no_links) {
+    EXPECT_THROW(CreatePrivateFile(folder / "link", "key"), FileError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "target"));
+  }
 }
 
-int RunKeygen(const std::string& arguments) {
-  const int status = std::system((std::string(TEGAMI_KEYGEN_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int RunKeygen(const std::vector<std::filesystem::path>& arguments) {
+  return testing::RunQuietly(std::filesystem::path(TEGAMI_KEYGEN_PATH), arguments);
 }
 
 TEST(KeyGeneratorTest, TheProgramWritesAKeyFileThatLoadsAndRefusesToOverwriteIt) {
   TempDirectory folder;
   const std::filesystem::path path = folder / "鍵";
-  ASSERT_EQ(RunKeygen("'" + path.string() + "'"), 0);
+  ASSERT_EQ(RunKeygen({path}), 0);
   MessageRecord key;
   LoadKeyFile(path, key);
   EXPECT_EQ(CheckCodeTable(key), "");
   const std::string first = ReadFileBytes(path);
-  EXPECT_EQ(RunKeygen("'" + path.string() + "'"), 1);
+  EXPECT_EQ(RunKeygen({path}), 1);
   EXPECT_EQ(ReadFileBytes(path), first);
 
-  ASSERT_EQ(RunKeygen("--long '" + (folder / "long").string() + "'"), 0);
+  ASSERT_EQ(RunKeygen({"--long", folder / "long"}), 0);
   LoadKeyFile(folder / "long", key);
   EXPECT_EQ(key.MinusCode.size(), 4u);
 
-  EXPECT_EQ(RunKeygen(""), 2);
-  EXPECT_EQ(RunKeygen("--help"), 2);
-  EXPECT_EQ(RunKeygen("a b"), 2);
+  EXPECT_EQ(RunKeygen({}), 2);
+  EXPECT_EQ(RunKeygen({"--help"}), 2);
+  EXPECT_EQ(RunKeygen({"a", "b"}), 2);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -242,15 +241,16 @@ TEST(MessageFileTest, DamagedFilesFailAndKeepWhatWasDecodedBefore) {
 
 TEST(MessageFileTest, FilesThatCannotBeOpenedAreFileErrors) {
   TempDirectory folder;
-  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
   struct Case {
     std::filesystem::path path;
     std::string reason;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {folder / "missing.dtrs", "「" + (folder / "missing.dtrs").string() + "」を開けません（ファイルまたはフォルダーが見つかりません）"},
       {folder.path(), "フォルダーです"},
-      {folder / "fifo", "通常のファイルではありません"},  // and no waiting for a writer
   };
+  // And no waiting for a writer. Windows has no FIFOs in its file system.
+  if (testing::MakeFifo(folder / "fifo")) cases.push_back({folder / "fifo", "通常のファイルではありません"});
   for (const auto& c : cases) {
     MessageRecord record = ReaderRecord(c.path);
     try {
@@ -277,7 +277,7 @@ TEST(MessageFileTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile) {
   Write(folder / "m.dtrs", {u"earlier", u"", 3, 2, u""});
   const std::string earlier = ReadFileBytes(folder / "m.dtrs");
   {
-    testing::FileSizeLimit limit(16);
+    testing::FailingSaves failing(folder / "m.dtrs");
     EXPECT_THROW(Write(folder / "m.dtrs", {u"a longer message than the limit allows", u"", 3, 2, u""}), FileError);
   }
   EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), earlier);

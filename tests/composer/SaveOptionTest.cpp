@@ -11,7 +11,7 @@
 #include "platform/NativePath.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Prompts.h"
-#include "support/FileSizeLimit.h"
+#include "support/SystemSupport.h"
 
 namespace tegami::testing {
 namespace {
@@ -452,7 +452,7 @@ TEST_F(SaveOptionTest, FailedSaveOverAnEarlierFileLeavesItWhole) {
   ClickControl("Hyouji1");
   prompts.AnswerMessage();
   {
-    FileSizeLimit limit(16);
+    testing::FailingSaves failing(folder / "m.dtrs");
     SaveAs(path);
   }
 

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/FileError.h"
 #include "platform/FileReplace.h"
-#include "support/FileSizeLimit.h"
+#include "support/SystemSupport.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
 namespace {
 
-using testing::FileSizeLimit;
 using testing::ListFolder;
 using testing::ReadFileBytes;
 using testing::TempDirectory;
@@ -26,18 +24,17 @@ TEST(FileReplaceTest, ReplacesALongerFileWithExactlyTheNewBytes) {
 TEST(FileReplaceTest, KeepsThePermissionsOfTheFileItReplaces) {
   TempDirectory folder;
   WriteFileBytes(folder / "f", "old");
-  ::chmod((folder / "f").c_str(), 0640);
+  if (testing::IsWindows()) GTEST_SKIP() << "Windows has no permission bits; its attributes are tested below";
+  std::filesystem::permissions(folder / "f", static_cast<std::filesystem::perms>(0640));
   ReplaceFileAtomically(folder / "f", "new");
-  struct stat info {};
-  ASSERT_EQ(::stat((folder / "f").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(testing::PermissionBits(folder / "f"), 0640u);
 }
 
 TEST(FileReplaceTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
   TempDirectory folder;
   WriteFileBytes(folder / "m.dtrs", "earlier message");
   {
-    FileSizeLimit limit(4);
+    testing::FailingSaves failing(folder / "m.dtrs");
     EXPECT_THROW(ReplaceFileAtomically(folder / "m.dtrs", std::string(100, 'n')), FileError);
   }
   EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "earlier message");

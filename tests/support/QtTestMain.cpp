@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QString>
-#include <cstdlib>
 
 #include "platform/Application.h"
+#include "support/SystemSupport.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  tegami::testing::SetEnvironmentDefault("QT_QPA_PLATFORM", "offscreen");
   qt_handler = qInstallMessageHandler(QuietHandler);
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tegami {
+
+// The program's arguments after its own name, as UTF-16 text: argv read as
+// UTF-8 on Linux; on Windows the wide command line (argv there is in the ANSI
+// code page and loses what that cannot hold).
+std::vector<std::u16string> CommandLineArguments(int argc, char** argv);
+
+// Makes UTF-8 text written to the console show as such: Windows' console
+// takes the OEM code page otherwise; nothing to do on Linux.
+void UseUtf8Console();
+
+}  // namespace tegami

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the tests need of the system they run on, one source per system
+// (SystemSupport_posix.cpp, SystemSupport_win32.cpp). Where a system has no
+// such thing, the test skips with the reason given here.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tegami::testing {
+
+// True on Windows, for the few checks whose expected value differs there.
+bool IsWindows();
+
+// Makes every save over the existing file `path` fail for the life of the
+// object: a file size limit of 16 bytes on Linux (the new file cannot be
+// written), the read-only attribute on Windows (the file refuses to be
+// replaced). Either way the earlier file must stay whole.
+class FailingSaves {
+ public:
+  explicit FailingSaves(const std::filesystem::path& path);
+  ~FailingSaves();
+  FailingSaves(const FailingSaves&) = delete;
+  FailingSaves& operator=(const FailingSaves&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  std::uint64_t saved_limit_ = 0;
+};
+
+// The number of files (descriptors on Linux, handles of any kind on Windows)
+// this process holds open.
+int OpenFileCount();
+
+// Makes a FIFO at `path`; false where the system has none in its file system.
+bool MakeFifo(const std::filesystem::path& path);
+inline constexpr const char* kNoFifos = "Windows has no FIFOs in the file system";
+
+// Makes a file that the program cannot remove (or undoes it): immutable on
+// Linux, which stops root too; the read-only attribute on Windows. False where
+// the file system does not allow it.
+bool ProtectFromRemoval(const std::filesystem::path& path, bool protect);
+
+// The file's permission bits (0600...), or the user's access on Windows as far
+// as std::filesystem tells it.
+unsigned PermissionBits(const std::filesystem::path& path);
+// True when only the file's owner may read it: mode 0600 on Linux; on Windows
+// an access list with one entry, for the current user.
+bool OwnerOnly(const std::filesystem::path& path);
+
+// Sets an environment variable unless it is set already.
+void SetEnvironmentDefault(const char* name, const char* value);
+
+// Runs a program of this build with `arguments` (each passed as one argument,
+// quoted for the system's shell), its output thrown away, and returns its exit
+// status (-1 when it did not end normally).
+int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments);
+
+}  // namespace tegami::testing

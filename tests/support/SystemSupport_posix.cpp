@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "support/SystemSupport.h"
+
+namespace tegami::testing {
+namespace {
+
+void (*previous_handler)(int) = nullptr;
+
+}  // namespace
+
+bool IsWindows() { return false; }
+
+FailingSaves::FailingSaves(const std::filesystem::path& path) : path_(path) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  saved_limit_ = limit.rlim_cur;
+  previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FailingSaves::~FailingSaves() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = saved_limit_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous_handler);
+}
+
+int OpenFileCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+bool ProtectFromRemoval(const std::filesystem::path& path, bool protect) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY);
+  if (descriptor < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = protect ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(descriptor);
+  return done;
+}
+
+unsigned PermissionBits(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+bool OwnerOnly(const std::filesystem::path& path) { return PermissionBits(path) == 0600; }
+
+void SetEnvironmentDefault(const char* name, const char* value) { ::setenv(name, value, 0); }
+
+int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments) {
+  auto quoted = [](const std::filesystem::path& text) { return "'" + text.string() + "'"; };
+  std::string command = quoted(program);
+  for (const auto& argument : arguments) command += " " + quoted(argument);
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace tegami::testing
