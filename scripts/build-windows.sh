@@ -171,6 +171,11 @@ else
   say "reusing Qt in $qt"
 fi
 
+# Qt's own Japanese texts, where QLibraryInfo looks for them (the tests use
+# the Qt folder as it is; the zip has its own qt.conf).
+mkdir -p "$qt/translations"
+cp -u /usr/share/qt6/translations/qtbase_ja.qm "$qt/translations/"
+
 # --- GoogleTest for mingw -------------------------------------------------------
 gtest_version="$(dpkg-query -W -f='${Version}' googletest)"
 gtest="$cache/googletest-$gtest_version-$(cat "$toolchain" | sha256sum | cut -c1-16)"
@@ -202,10 +207,15 @@ export WINEDEBUG="\${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="\${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath "$winpthread")"
 export QT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+export QT_QPA_FONTDIR="\${QT_QPA_FONTDIR:-$(winpath "$dir/fonts")}"
 export LANG="\${TEGAMI_WINE_LANG:-ja_JP.UTF-8}"
 exec "$wine" "\$@"
 EOF
 chmod +x "$dir/wine-run.sh"
+# Qt's offscreen platform on Windows reads its fonts from one folder, not the
+# system's: the Japanese fonts that the Linux tests use, gathered in one.
+mkdir -p "$dir/fonts"
+find /usr/share/fonts -name 'ipa*.ttf' -exec ln -sf {} "$dir/fonts/" \;
 if [[ ! -f "$dir/wineprefix/system.reg" ]]; then
   say "making the wine prefix"
   WINEPREFIX="$dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
@@ -225,7 +235,7 @@ cmake --build "$dir" --parallel "$jobs"
 say "making tegami-windows-x64.zip"
 stage="$dir/zip/tegami"
 rm -rf "$dir/zip" && mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
-cp "$dir/src/app/tegami.exe" "$dir/src/keygen/tegami-keygen.exe" "$stage/"
+cp "$dir/tegami.exe" "$dir/tegami-keygen.exe" "$stage/"
 for m in Core Gui Widgets; do cp "$qt/bin/Qt6$m.dll" "$stage/"; done
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/"*.dll "$stage/styles/"

@@ -16,9 +16,23 @@ constexpr const char* kNotRegular = "通常のファイルではありません"
 
 HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// ENOTDIR where a file stands on the way, as POSIX reports it; Windows says
+// only that the path was not found.
+int FolderOnTheWayError(const std::filesystem::path& path) {
+  for (std::filesystem::path folder = path.parent_path(); !folder.empty() && folder != folder.root_path();
+       folder = folder.parent_path()) {
+    std::error_code lookup;
+    const std::filesystem::file_status status = std::filesystem::status(folder, lookup);
+    if (std::filesystem::is_directory(status)) return ENOENT;
+    if (std::filesystem::exists(status)) return ENOTDIR;
+  }
+  return ENOENT;
+}
+
 [[noreturn]] void FailToOpen(const std::filesystem::path& path, int error) {
   std::error_code lookup;
   const bool name_exists = std::filesystem::exists(std::filesystem::symlink_status(path, lookup));
+  if (error == ENOENT && !name_exists) error = FolderOnTheWayError(path);
   if (error == ENOENT && !name_exists) {
     const FileError missing = MakeFileError(path, kCannotOpen, ENOENT);
     throw FileMissing(missing.what(), path, ENOENT);

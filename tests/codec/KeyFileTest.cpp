@@ -26,7 +26,7 @@ class KeyFileTest : public ::testing::Test {
   KeyFileTest() { SetProgramDirectoryForTesting(folder_.path()); }
   ~KeyFileTest() override { SetProgramDirectoryForTesting({}); }
 
-  std::filesystem::path KeyFile() const { return folder_ / "鍵"; }
+  std::filesystem::path KeyFile() const { return folder_ / u8"鍵"; }
 
   // Writes the example message (text "Aあ", modes 3 and 2) with the record's key
   // and returns the file's bytes.
@@ -186,7 +186,9 @@ TEST_F(KeyFileTest, AKeyFileThatCannotBeReadIsAnErrorNotTheBuiltInKey) {
 // A key kept elsewhere and linked in, whose target is gone (a drive that is
 // not mounted): the built-in key would write messages every copy reads.
 TEST_F(KeyFileTest, ALinkToAKeyFileThatIsGoneIsAnErrorNotTheBuiltInKey) {
-  std::filesystem::create_symlink(folder_ / "unmounted" / "鍵", KeyFile());
+  std::error_code no_links;
+  std::filesystem::create_symlink(folder_ / "unmounted" / u8"鍵", KeyFile(), no_links);
+  if (no_links) GTEST_SKIP() << "this system makes no symbolic links (wine)";
   MessageRecord record;
   try {
     LoadProgramCodeTable(record);

@@ -7,11 +7,13 @@
 #include <QTest>
 
 #include "platform/PictureBox.h"
+#include "support/SystemSupport.h"
 
 namespace tegami {
 namespace {
 
 TEST(PictureBoxHighDensityTest, KeepsTheScreensPixelsAndDrawsInTheBoxsCoordinates) {
+  if (testing::IsWindows()) GTEST_SKIP() << "QT_SCALE_FACTOR is not in effect on the offscreen platform under wine";
   PictureBox box;
   box.resize(100, 50);
   box.show();

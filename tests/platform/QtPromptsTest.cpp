@@ -152,8 +152,8 @@ FileDialogRequest DtrsRequest(FileDialogRequest::Kind kind, const QString& folde
 
 TEST(QtPromptsTest, OpenDialogTakesTheFilterAndOnlyAnExistingFile) {
   TempDirectory folder;
-  WriteFileBytes(folder / "手紙.dtrs", "x");
-  const QString existing = QString::fromStdString((folder / "手紙.dtrs").string());
+  WriteFileBytes(folder / u8"手紙.dtrs", "x");
+  const QString existing = QString::fromStdString((folder / u8"手紙.dtrs").string());
   QtPrompts prompts;
   QStringList filters;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
@@ -204,7 +204,8 @@ TEST(QtPromptsTest, SaveDialogRefusesAMissingFolderAndAddsTheExtension) {
   const QString chosen = prompts.ChooseFile(DtrsRequest(FileDialogRequest::Save, base));
   EXPECT_TRUE(warning.contains(QStringLiteral("no folder"))) << warning.toStdString();
   EXPECT_TRUE(open_after_warning) << "the dialog stays open after a missing folder";
-  EXPECT_EQ(chosen, base + QStringLiteral(u"/新しい手紙.dtrs"));
+  // Windows answers with its own separators.
+  EXPECT_EQ(QDir::fromNativeSeparators(chosen), QDir::fromNativeSeparators(base + QStringLiteral(u"/新しい手紙.dtrs")));
 }
 
 TEST(QtPromptsTest, EndingTheProgramClosesAnOpenDialog) {

@@ -33,7 +33,7 @@ class OptionsTest : public ::testing::Test {
     SetProgramDirectoryForTesting({});
   }
 
-  std::filesystem::path SettingsFile() const { return folder / "設定"; }
+  std::filesystem::path SettingsFile() const { return folder / u8"設定"; }
   std::string Boxes() const {
     return (options.TStext->Text() + QLatin1Char('|') + options.SStext->Text()).toStdString();
   }
@@ -215,7 +215,7 @@ TEST_F(OptionsTest, WriteFailuresAreReportedAndTheProgramGoesOn) {
   std::filesystem::create_directory(folder / "gone");
   QTest::mouseClick(options.OK, Qt::LeftButton);
   EXPECT_FALSE(options.IsLoaded());
-  EXPECT_EQ(ReadFileBytes(folder / "gone" / "設定"), " 250 \r\n 50 \r\n");
+  EXPECT_EQ(ReadFileBytes(folder / "gone" / u8"設定"), " 250 \r\n 50 \r\n");
 }
 
 }  // namespace

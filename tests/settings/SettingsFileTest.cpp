@@ -75,7 +75,7 @@ TEST(SettingsFileTest, ReadingRule) {
       {"1\t2", std::nullopt},
   };
   TempDirectory folder;
-  const auto path = folder / "設定";
+  const auto path = folder / u8"設定";
   for (const Case& c : cases) {
     WriteFileBytes(path, c.contents);
     SpeedSettings read{-1, -1};
@@ -99,9 +99,9 @@ TEST(SettingsFileTest, ReadingRule) {
 
 TEST(SettingsFileTest, EachValueIsStoredAsSoonAsItIsRead) {
   TempDirectory folder;
-  WriteFileBytes(folder / "設定", " 250 \r\n");
+  WriteFileBytes(folder / u8"設定", " 250 \r\n");
   SpeedSettings read{1, 2};
-  EXPECT_THROW(ReadSettingsFile(folder / "設定", read), SettingsFileError);
+  EXPECT_THROW(ReadSettingsFile(folder / u8"設定", read), SettingsFileError);
   EXPECT_EQ(read.TimeStampDelay, 250);
   EXPECT_EQ(read.StaffScrollDelay, 2);
 }
@@ -109,12 +109,12 @@ TEST(SettingsFileTest, EachValueIsStoredAsSoonAsItIsRead) {
 TEST(SettingsFileTest, OnlyAnAbsentFileCountsAsMissing) {
   TempDirectory folder;
   SpeedSettings read;
-  EXPECT_THROW(ReadSettingsFile(folder / "設定", read), SettingsFileMissing);
-  EXPECT_THROW(ReadSettingsFile(folder / "no folder" / "設定", read), SettingsFileMissing);
+  EXPECT_THROW(ReadSettingsFile(folder / u8"設定", read), SettingsFileMissing);
+  EXPECT_THROW(ReadSettingsFile(folder / "no folder" / u8"設定", read), SettingsFileMissing);
 
   std::filesystem::create_directory(folder / "a folder");
   WriteFileBytes(folder / "a file", "x");
-  for (const auto& path : {folder / "a folder", folder / "a file" / "設定"}) {
+  for (const auto& path : {folder / "a folder", folder / "a file" / u8"設定"}) {
     try {
       ReadSettingsFile(path, read);
       ADD_FAILURE() << "read " << path;
@@ -129,7 +129,7 @@ TEST(SettingsFileTest, OnlyAnAbsentFileCountsAsMissing) {
 TEST(SettingsFileTest, WriteReplacesAtomicallyAndReadsBack) {
   TempDirectory folder;
   SetProgramDirectoryForTesting(folder.path());
-  EXPECT_EQ(SettingsFilePath(), folder / "設定");
+  EXPECT_EQ(SettingsFilePath(), folder / u8"設定");
   WriteFileBytes(SettingsFilePath(), "old contents that are longer than the new ones");
   WriteSettingsFile(SettingsFilePath(), {-5, 0});
   EXPECT_EQ(Hex(ReadFileBytes(SettingsFilePath())), "2D 35 20 0D 0A 20 30 20 0D 0A");
@@ -140,7 +140,7 @@ TEST(SettingsFileTest, WriteReplacesAtomicallyAndReadsBack) {
   EXPECT_EQ(read.StaffScrollDelay, 0);
   SetProgramDirectoryForTesting({});
 
-  EXPECT_THROW(WriteSettingsFile(folder / "no folder" / "設定", {}), FileError);
+  EXPECT_THROW(WriteSettingsFile(folder / "no folder" / u8"設定", {}), FileError);
   EXPECT_FALSE(std::filesystem::exists(folder / "no folder"));
 }
 

@@ -20,6 +20,7 @@ class TempDirectory {
   std::filesystem::path operator/(std::string_view name) const {
     return path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
   }
+  std::filesystem::path operator/(std::u8string_view name) const { return path_ / std::filesystem::path(name); }
 
  private:
   std::filesystem::path path_;

@@ -64,7 +64,7 @@ TEST_F(ViewerTest, MissingSettingsFileGivesTheDefaultsAndIsCreatedInTheProgramFo
   expected.insert(expected.end(), 10, 2);
   EXPECT_EQ(counters, expected);
   EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultSettings);
-  EXPECT_FALSE(std::filesystem::exists(files / "設定"));
+  EXPECT_FALSE(std::filesystem::exists(files / u8"設定"));
 }
 
 TEST_F(ViewerTest, SettingsFileThatCannotBeCreatedIsNoFailure) {
@@ -253,7 +253,7 @@ TEST_F(ViewerTest, FileThatCannotBeReadIsReportedAndKept) {
 
 TEST_F(ViewerTest, BrokenKeyFileStopsTheLoadBeforeAnyFileIsAsked) {
   UseZeroDelays();
-  WriteFileBytes(program / "鍵", "FirstMask = 0x8000\n");
+  WriteFileBytes(program / u8"鍵", "FirstMask = 0x8000\n");
   prompts.AnswerMessage();
 
   viewer.ShowForm();

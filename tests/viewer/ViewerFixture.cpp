@@ -34,7 +34,7 @@ ViewerTest::~ViewerTest() {
 
 void ViewerTest::UseZeroDelays() { WriteFileBytes(SettingsPath(), " 0 \r\n 0 \r\n"); }
 
-std::filesystem::path ViewerTest::SettingsPath() const { return program / "設定"; }
+std::filesystem::path ViewerTest::SettingsPath() const { return program / u8"設定"; }
 
 QString ViewerTest::WriteMessage(const Message& message, const std::string& name) const {
   MessageRecord record;

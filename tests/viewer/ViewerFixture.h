@@ -23,7 +23,7 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace tegami::testing {
 
 // What a message file holds: by default a plain display (3), kept (2), from
-// "差出人", without a password.
+// u8"差出人", without a password.
 struct Message {
   explicit Message(std::u16string message_text) : text(std::move(message_text)) {}
   Message& Mode(std::int32_t mode) { display_mode = mode; return *this; }
