@@ -59,8 +59,7 @@ TEST(KeyGeneratorTest, RejectionSamplingStaysUniformAndTerminates) {
 TEST(KeyGeneratorTest, CreatePrivateFileIsTheOwnersOnlyAndNeverOverwrites) {
   TempDirectory folder;
   CreatePrivateFile(folder / u8"鍵", "key");
-  // Wine keeps no access lists to check; Linux checks the mode.
-  if (!testing::IsWindows()) EXPECT_TRUE(testing::OwnerOnly(folder / u8"鍵")) << std::oct << testing::PermissionBits(folder / u8"鍵");
+  EXPECT_TRUE(testing::OwnerOnly(folder / u8"鍵")) << std::oct << testing::PermissionBits(folder / u8"鍵");
   EXPECT_THROW(CreatePrivateFile(folder / u8"鍵", "other"), FileError);
   EXPECT_EQ(ReadFileBytes(folder / u8"鍵"), "key");
   std::error_code no_links;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "codec/CipherDecode.h"
@@ -80,6 +81,39 @@ TEST(MessageFileTest, ExampleFilesByteForByte) {
     MessageRecord record = ReaderRecord(folder / "m.dtrs");
     DecodeMessageFile(record);
     ExpectMessage(record, c.message);
+  }
+}
+
+// Message files checked in under tests/codec/fixtures: the Linux and the
+// Windows build must both write exactly these bytes and read them back, so
+// that a file written on one system reads on the other. The look-alikes
+// (U+301C WAVE DASH, U+00A5 YEN SIGN) come back as what code page 932 keeps.
+// TEGAMI_REWRITE_FIXTURES=1 writes the files anew instead of checking them.
+TEST(MessageFileTest, FixtureFilesAreWrittenAndReadAlikeOnEverySystem) {
+  const std::u16string text = u"拝啓\r\nお元気ですか。〜①ｱｲｳ ¥100\r\n\tまた会いましょう。";
+  const std::u16string read_text = u"拝啓\r\nお元気ですか。～①ｱｲｳ \\100\r\n\tまた会いましょう。";
+  struct Case {
+    const char* name;
+    MessageRecord key;
+    Message written;
+    Message read;
+  } cases[] = {
+      {"letter-built-in-key.dtrs", BuiltInKey(), {text, u"山田太郎", 2, 1, u"ひみつ"},
+       {read_text, u"山田太郎", 2, 1, u"ひみつ"}},
+      {"letter-multi-character-key.dtrs", MultiCharacterKey(), {text, u"差出人", 1, 0, u""},
+       {read_text, u"差出人", 1, 0, u""}},
+  };
+  const std::filesystem::path fixtures = TEGAMI_FIXTURE_DIR;
+  const bool rewrite = std::getenv("TEGAMI_REWRITE_FIXTURES") != nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory folder;
+    Write(folder / "m.dtrs", c.written, c.key);
+    if (rewrite) WriteFileBytes(fixtures / c.name, ReadFileBytes(folder / "m.dtrs"));
+    EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), ReadFileBytes(fixtures / c.name));
+    MessageRecord record = ReaderRecord(fixtures / c.name, c.key);
+    DecodeMessageFile(record);
+    ExpectMessage(record, c.read);
   }
 }
 

@@ -41,6 +41,18 @@ TEST(FileReplaceTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
   EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
 }
 
+TEST(FileReplaceTest, AFileHeldOpenByAnotherHandleStaysWholeWhenItCannotBeReplaced) {
+  if (!testing::IsWindows()) GTEST_SKIP() << "on Linux an open file does not stop its replacement";
+  TempDirectory folder;
+  WriteFileBytes(folder / "m.dtrs", "earlier message");
+  {
+    testing::HeldOpen held(folder / "m.dtrs");
+    EXPECT_THROW(ReplaceFileAtomically(folder / "m.dtrs", std::string(100, 'n')), FileError);
+  }
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "earlier message");
+  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+}
+
 TEST(FileReplaceTest, FailuresNameTheFileInJapanese) {
   TempDirectory folder;
   WriteFileBytes(folder / "plain", "a file where a folder should be");

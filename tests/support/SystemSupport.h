@@ -32,6 +32,20 @@ class FailingSaves {
   std::uint64_t saved_limit_ = 0;
 };
 
+// Holds the file at `path` open for reading, sharing nothing, for the life of
+// the object. On Windows that stops others from writing, renaming or deleting
+// it; on Linux it stops nothing.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::filesystem::path& path);
+  ~HeldOpen();
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+
+ private:
+  std::intptr_t handle_;
+};
+
 // The number of files (descriptors on Linux, handles of any kind on Windows)
 // this process holds open.
 int OpenFileCount();
@@ -49,7 +63,7 @@ bool ProtectFromRemoval(const std::filesystem::path& path, bool protect);
 // as std::filesystem tells it.
 unsigned PermissionBits(const std::filesystem::path& path);
 // True when only the file's owner may read it: mode 0600 on Linux; on Windows
-// an access list with one entry, for the current user.
+// an access list whose entries are all for the current user (or the system).
 bool OwnerOnly(const std::filesystem::path& path);
 
 // Sets an environment variable unless it is set already.

@@ -37,6 +37,11 @@ FailingSaves::~FailingSaves() {
   std::signal(SIGXFSZ, previous_handler);
 }
 
+HeldOpen::HeldOpen(const std::filesystem::path& path) : handle_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+HeldOpen::~HeldOpen() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
 int OpenFileCount() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;

@@ -15,6 +15,14 @@ bool IsWindows() { return true; }
 FailingSaves::FailingSaves(const std::filesystem::path& path) : path_(path) { ProtectFromRemoval(path, true); }
 FailingSaves::~FailingSaves() { ProtectFromRemoval(path_, false); }
 
+HeldOpen::HeldOpen(const std::filesystem::path& path)
+    : handle_(reinterpret_cast<std::intptr_t>(
+          ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+HeldOpen::~HeldOpen() {
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+}
+
 int OpenFileCount() {
   DWORD count = 0;
   ::GetProcessHandleCount(::GetCurrentProcess(), &count);
@@ -34,6 +42,25 @@ unsigned PermissionBits(const std::filesystem::path& path) {
   return static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::mask);
 }
 
+namespace {
+
+std::wstring CurrentUserSid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  auto buffer = std::make_unique<unsigned char[]>(size);
+  const BOOL got = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.get(), size, &size);
+  ::CloseHandle(token);
+  wchar_t* text = nullptr;
+  if (!got || !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &text)) return {};
+  const std::wstring sid(text);
+  ::LocalFree(text);
+  return sid;
+}
+
+}  // namespace
+
 bool OwnerOnly(const std::filesystem::path& path) {
   PACL access_list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -48,8 +75,21 @@ bool OwnerOnly(const std::filesystem::path& path) {
   if (!described) return false;
   const std::wstring sddl(text);
   ::LocalFree(text);
-  // "D:P(A;;FA;;;S-1-5-21-...)": protected, and a single entry.
-  return sddl.starts_with(L"D:P") && sddl.find(L'(') == sddl.rfind(L'(') && sddl.find(L";;;S-") != std::wstring::npos;
+  // Every entry, "(A;;FA;;;SID)", is for the current user, or for the system
+  // itself (SY), which wine adds to every file; nobody else, no group.
+  const std::wstring user = CurrentUserSid();
+  bool user_has_access = false;
+  for (std::size_t open = sddl.find(L'('); open != std::wstring::npos; open = sddl.find(L'(', open + 1)) {
+    const std::size_t close = sddl.find(L')', open);
+    const std::wstring entry = sddl.substr(open + 1, close - open - 1);
+    const std::wstring sid = entry.substr(entry.rfind(L';') + 1);
+    if (sid == user) {
+      user_has_access = true;
+    } else if (sid != L"SY") {
+      return false;
+    }
+  }
+  return user_has_access;
 }
 
 void SetEnvironmentDefault(const char* name, const char* value) {
