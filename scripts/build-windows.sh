@@ -192,6 +192,7 @@ fi
 # --- Tegami ---------------------------------------------------------------------
 wine=/usr/lib/wine/wine64
 [[ -x "$wine" ]] || wine="$(command -v wine64 || command -v wine)"
+wineserver="$(dirname "$wine")/wineserver"
 runtime="$(dirname "$($triplet-g++-posix -print-file-name=libstdc++-6.dll)")"
 winpthread="$($triplet-g++-posix -print-file-name=libwinpthread-1.dll)"
 winpthread="$(dirname "$winpthread")"
@@ -206,21 +207,28 @@ export WINEPREFIX="\${TEGAMI_WINEPREFIX:-$dir/wineprefix}"
 export WINEDEBUG="\${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="\${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$runtime");$(winpath "$winpthread")"
-export QT_PLUGIN_PATH="$(winpath "$qt/plugins")"
-export QT_QPA_FONTDIR="\${QT_QPA_FONTDIR:-$(winpath "$dir/fonts")}"
 export LANG="\${TEGAMI_WINE_LANG:-ja_JP.UTF-8}"
 exec "$wine" "\$@"
 EOF
 chmod +x "$dir/wine-run.sh"
-# Qt's offscreen platform on Windows reads its fonts from one folder, not the
-# system's: the Japanese fonts that the Linux tests use, gathered in one.
+# The Japanese fonts that the Linux tests use, gathered in one folder.
 mkdir -p "$dir/fonts"
 find /usr/share/fonts -name 'ipa*.ttf' -exec ln -sf {} "$dir/fonts/" \;
 if [[ ! -f "$dir/wineprefix/system.reg" ]]; then
   say "making the wine prefix"
   WINEPREFIX="$dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 || true
-  WINEPREFIX="$dir/wineprefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
+  WINEPREFIX="$dir/wineprefix" "$wineserver" -w 2>/dev/null || true
 fi
+
+# Wine passes no QT_ variable from Linux to a Windows program; those that the
+# tests need go into the prefix's own environment. Qt's offscreen platform on
+# Windows reads its fonts from one folder, not the system's.
+wine_environment() {
+  WINEPREFIX="$dir/wineprefix" WINEDEBUG=-all "$wine" reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
+}
+wine_environment QT_PLUGIN_PATH "$(winpath "$qt/plugins")"
+wine_environment QT_QPA_FONTDIR "$(winpath "$dir/fonts")"
+WINEPREFIX="$dir/wineprefix" "$wineserver" -w 2>/dev/null || true
 
 say "building Tegami"
 cmake -S "$top" -B "$dir" -G Ninja \

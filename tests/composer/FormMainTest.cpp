@@ -10,7 +10,6 @@
 #include "ComposerFixture.h"
 #include "platform/Fonts.h"
 #include "platform/Twips.h"
-#include "support/SystemSupport.h"
 
 namespace tegami::testing {
 namespace {
@@ -60,7 +59,6 @@ TEST_F(FormMainTest, StartsUntitledWithItsControlsInPlace) {
   ExpectPlaced(main, {"YourName", 2760, 270, 0, 0}, false);
   // The footer stands at 5760 twips, or higher when its font is too tall to
   // fit below that, but never over Text.
-  if (testing::IsWindows()) GTEST_SKIP() << "the footer's place depends on its font; " << testing::kNoJapaneseFontsUnderWine;
   EXPECT_EQ(main.Copy->x(), TwipsToPixels(840));
   EXPECT_LE(main.Copy->y(), TwipsToPixels(5760));
   EXPECT_GT(main.Copy->y(), main.Text->geometry().bottom());

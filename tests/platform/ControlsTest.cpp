@@ -19,7 +19,6 @@
 #include "platform/Twips.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompts.h"
-#include "support/SystemSupport.h"
 
 namespace tegami {
 namespace {
@@ -27,7 +26,6 @@ namespace {
 using testing::ScriptedPrompts;
 
 TEST(FontsTest, NamedFontsResolveToInstalledJapaneseFonts) {
-  if (testing::IsWindows()) GTEST_SKIP() << testing::kNoJapaneseFontsUnderWine;
   const QFontInfo gothic(GothicFont());
   const QFontInfo mincho(MinchoFont());
   EXPECT_TRUE(gothic.family().contains(QStringLiteral("Gothic")) || gothic.family().contains(QStringLiteral("CJK")))

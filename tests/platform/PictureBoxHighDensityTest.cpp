@@ -13,7 +13,7 @@ namespace tegami {
 namespace {
 
 TEST(PictureBoxHighDensityTest, KeepsTheScreensPixelsAndDrawsInTheBoxsCoordinates) {
-  if (testing::IsWindows()) GTEST_SKIP() << "QT_SCALE_FACTOR is not in effect on the offscreen platform under wine";
+  if (testing::IsWindows()) GTEST_SKIP() << "wine passes no QT_ variable to a Windows program, so QT_SCALE_FACTOR=2 does not arrive";
   PictureBox box;
   box.resize(100, 50);
   box.show();

@@ -13,8 +13,6 @@ namespace tegami::testing {
 
 // True on Windows, for the few checks whose expected value differs there.
 bool IsWindows();
-inline constexpr const char* kNoJapaneseFontsUnderWine =
-    "the offscreen platform of the Windows build finds no Japanese font under wine";
 
 // Makes every save over the existing file `path` fail for the life of the
 // object: a file size limit of 16 bytes on Linux (the new file cannot be
