@@ -3,13 +3,17 @@
 # server, driven only through the keyboard and the mouse (xdotool), with the
 # real Qt file dialogs, input box and message box.
 #
-# Usage: road_of_a_message.sh PROGRAM ARTEFACT_DIR
+# Usage: road_of_a_message.sh PROGRAM ARTEFACT_DIR [WINE_RUNNER]
 # Run inside scripts/with-xvfb.sh --wm. On failure a screenshot of the whole
-# screen is kept in ARTEFACT_DIR.
+# screen is kept in ARTEFACT_DIR. A Windows PROGRAM (tegami.exe in the folder
+# of the unzipped zip) runs with its whole folder under WINE_RUNNER (the
+# wine-run.sh of scripts/build-windows.sh), and the paths it is given are
+# Windows paths.
 set -euo pipefail
 
 program="$1"
 artefacts="$2"
+wine_runner="${3:-}"
 mkdir -p "$artefacts"
 work="$(mktemp -d /tmp/tegami-e2e-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -46,9 +50,15 @@ wait_gone() {
 
 is_open() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
 
-# Clicks at (x, y) pixels inside the client area of window `id`.
+# Clicks at (x, y) pixels inside the client area of window `id`. Wine draws
+# the title bar and border of some windows itself, inside their X window
+# (those have no frame from the window manager): their client area starts
+# further in.
 click_in() {
   local id="$1" x="$2" y="$3"
+  if [[ -n "$wine_runner" ]] && ! xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= .*[1-9]'; then
+    x=$((x + ${TEGAMI_E2E_WINE_DX:-3})) y=$((y + ${TEGAMI_E2E_WINE_DY:-22}))
+  fi
   xdotool mousemove --window "$id" "$x" "$y" click 1
   sleep 0.2
 }
@@ -58,11 +68,19 @@ type_text() { xdotool type --clearmodifiers --delay 30 "$1"; sleep 0.2; }
 
 # The program runs from a folder of its own, so that its settings file starts missing.
 mkdir -p "$work/program" "$work/messages"
-cp "$program" "$work/program/tegami"
+if [[ -n "$wine_runner" ]]; then
+  cp -r "$(dirname "$program")/." "$work/program/"
+  start=("$wine_runner" "$work/program/$(basename "$program")")
+  native() { printf 'Z:%s' "${1//\//\\}"; }
+else
+  cp "$program" "$work/program/tegami"
+  start=("$work/program/tegami")
+  native() { printf '%s' "$1"; }
+fi
 message="$work/messages/letter.dtrs"
 
 step "start the program"
-"$work/program/tegami" &
+"${start[@]}" &
 pid=$!
 main=$(wait_window "無題")
 xdotool windowactivate --sync "$main"
@@ -87,14 +105,15 @@ type_text "s3cret"
 click_in "$save_option" 100 210     # OK
 save_dialog=$(wait_window "名前を付けて保存する")
 xdotool windowactivate --sync "$save_dialog"
-type_text "$message"
+type_text "$(native "$message")"
 keys Return
 wait_gone "$save_dialog"
 wait_gone "$save_option"
 [[ -s "$message" ]] || fail "no message file at $message"
 
 step "the main window's caption is the path"
-[[ "$(xdotool getwindowname "$main")" == "$message" ]] || fail "caption is '$(xdotool getwindowname "$main")'"
+caption="$(xdotool getwindowname "$main")"
+[[ "${caption//\\//}" == "$(native "$message" | tr '\\' /)" ]] || fail "caption is '$caption'"
 
 step "open it in the viewer"
 xdotool windowactivate --sync "$main"
@@ -102,7 +121,7 @@ click_in "$main" 30 10              # the menu ファイル
 keys Down Down Return               # 開く
 open_dialog=$(wait_window "ファイルを開く")
 xdotool windowactivate --sync "$open_dialog"
-type_text "$message"
+type_text "$(native "$message")"
 keys Return
 password=$(wait_window "PassWord")
 step "the file marked for erasing is gone before the password is asked"
