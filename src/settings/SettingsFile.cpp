@@ -30,6 +30,8 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     return ReadSmallFile(path, kMaxSettingsFileSize);
   } catch (const FileMissing&) {
     throw SettingsFileMissing(Quoted(path) + "がありません", path);
+  } catch (const LinkTargetMissing& error) {
+    throw SettingsFileDanglingLink(error.what(), path);
   } catch (const FileError& error) {
     // A FIFO, a device, a folder, a file too long, a link whose target is
     // gone: a file that cannot be read, never a wait and never a missing file.

@@ -36,6 +36,13 @@ class SettingsFileMissing : public SettingsFileError {
   using SettingsFileError::SettingsFileError;
 };
 
+// The settings file is a symbolic link whose target is gone: not a missing
+// file (nothing may be created over the link), but no values either.
+class SettingsFileDanglingLink : public SettingsFileError {
+ public:
+  using SettingsFileError::SettingsFileError;
+};
+
 // ProgramDirectory()/"設定".
 std::filesystem::path SettingsFilePath();
 
@@ -55,7 +62,8 @@ std::filesystem::path SettingsFilePath();
 //
 // Each value goes into `into` as soon as it is read, so a failure at the
 // second leaves the first read. Throws SettingsFileMissing when nothing is at
-// `path`, SettingsFileError on every other failure.
+// `path`, SettingsFileDanglingLink for a link whose target is gone,
+// SettingsFileError on every other failure.
 void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into);
 
 // The longest settings file that is read; the file as written has 13 to 28

@@ -184,6 +184,10 @@ void OpenFile::ReadSpeedSettings() {
     ReadSettingsFile(path, speeds);
   } catch (const SettingsFileMissing&) {
     missing = true;
+  } catch (const SettingsFileDanglingLink&) {
+    // Not a missing file: nothing is written over the link, whose target may
+    // come back (a drive not mounted yet); this load plays at the defaults.
+    speeds = SpeedSettings{};
   } catch (const std::exception&) {
     // The delays keep what was read before the failure and otherwise their
     // earlier values; the file is left as it is.

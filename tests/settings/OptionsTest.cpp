@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/ProgramDirectory.h"
+#include "settings/SettingsFile.h"
+#include "support/HostileFiles.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDirectory.h"
 
@@ -147,6 +149,29 @@ TEST_F(OptionsTest, UnreadableFileLeavesTheBoxesEmptyAndIsNotRewritten) {
   const auto messages = prompts.Messages();
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_TRUE(messages[0].contains(QString::fromStdString(SettingsFile().string()))) << messages[0].toStdString();
+}
+
+// A FIFO, a device, a folder, a file too long or a link whose target is gone:
+// the dialog neither hangs nor creates a file, and says it cannot read.
+TEST_F(OptionsTest, HostileSettingsFilesLeaveTheBoxesEmptyAndCreateNothing) {
+  for (const auto& hostile : testing::HostileFiles(kDefaultFile + std::string(kMaxSettingsFileSize, ' '))) {
+    SCOPED_TRACE(hostile.name);
+    TempDirectory program;
+    SetProgramDirectoryForTesting(program.path());
+    hostile.make(program / "設定");
+    const std::string before = testing::ListFolder(program.path());
+    prompts.AnswerMessage();
+
+    options.ShowForm();
+
+    EXPECT_EQ(Boxes(), "|");
+    ASSERT_FALSE(prompts.Messages().empty());
+    EXPECT_TRUE(prompts.Messages().back().contains(QStringLiteral(u"読み込めませんでした")))
+        << prompts.Messages().back().toStdString();
+    options.UnloadForm();
+    EXPECT_EQ(testing::ListFolder(program.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(program / "gone"));
+  }
 }
 
 TEST_F(OptionsTest, BadBoxTextIsNamedKeepsTheFocusAndWritesNothing) {
