@@ -7,6 +7,7 @@
 #include "platform/NativePath.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/ShownText.h"
 
 namespace tegami {
 namespace {
@@ -51,8 +52,7 @@ std::int32_t ReadItem(const std::filesystem::path& path, std::string_view conten
   std::u16string text(item.begin(), item.end());
   const auto value = ConvertSpeedText(text);
   if (!value) {
-    constexpr std::size_t kShown = 24;
-    const std::string shown = item.size() > kShown ? std::string(item.substr(0, kShown)) + "…" : std::string(item);
+    const std::string shown = ShownText(item, 24);
     Fail(path, std::string(which) + "の値「" + shown + "」が -2147483648 から 2147483647 までの数ではありません");
   }
   while (at < contents.size() && contents[at] == ' ') ++at;

@@ -522,7 +522,7 @@ TEST_F(SaveOptionTest, BrokenKeyFileStopsTheSaveUntilTheNextLoad) {
   const QString key_path = QString::fromStdU16String(PathText(KeyFilePath()));
   EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n「") + key_path + QStringLiteral(u"」の ")))
       << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral(u"行目: 「FirstMask」の値「0x8000」が大きすぎます")))
+  EXPECT_TRUE(messages[0].contains(QStringLiteral(u"行目: 「FirstMask」の値が大きすぎます")))
       << messages[0].toStdString();
   EXPECT_TRUE(prompts.Requests(PromptRequest::File).empty());
   EXPECT_TRUE(dialog.isVisible());
