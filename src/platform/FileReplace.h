@@ -26,4 +26,13 @@ namespace tegami {
 // left untouched and no new file stays behind.
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents);
 
+// Creates a new file at `path` holding exactly `contents`, readable and
+// writable by its owner only (0600) from its first moment, in one step: the
+// file appears whole under its name or not at all, also when the program is
+// killed or a write fails (a file size limit, a full disk). Never replaces
+// anything: an existing file, link (even one whose target is missing) or
+// folder at `path` is an error (EEXIST).
+// Throws FileError (「path」を作れません（reason）).
+void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents);
+
 }  // namespace tegami
