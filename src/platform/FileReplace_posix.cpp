@@ -156,22 +156,28 @@ int NameUnnamed(int fd, int folder, const std::string& name) {
   return errno;
 }
 
-// The new file written without a name and then given a temporary one; empty
-// when this system or file system has no unnamed files.
-std::optional<std::string> WriteUnnamed(int folder, std::string_view contents, std::optional<mode_t> mode,
-                                        const std::filesystem::path& target) {
-  Descriptor file(OpenUnnamed(folder, CreationMode(mode), target, kCannotSave));
-  if (file.get() < 0) return std::nullopt;
-  if (const int error = Fill(file.get(), contents, mode); error != 0) throw MakeFileError(target, kCannotSave, error);
+// Gives the unnamed file `fd` a temporary name in `folder`; empty when this
+// process cannot name an unnamed file.
+std::optional<std::string> NameTemporarily(int fd, int folder, const std::filesystem::path& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName();
-    const int error = NameUnnamed(file.get(), folder, name);
+    const int error = NameUnnamed(fd, folder, name);
     if (error == 0) return name;
     if (error == EEXIST) continue;
     if (error == ENOENT || error == EPERM) return std::nullopt;
     throw MakeFileError(target, kCannotSave, error);
   }
   throw MakeFileError(target, kCannotSave, EEXIST);
+}
+
+// Renames the new file over the old one; on failure the new file goes.
+void RenameOver(int folder, const std::string& temporary, const std::string& name,
+                const std::filesystem::path& target) {
+  if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    const int error = errno;
+    ::unlinkat(folder, temporary.c_str(), 0);
+    throw MakeFileError(target, kCannotSave, error);
+  }
 }
 
 // The new file written under a temporary name from the start.
@@ -241,14 +247,22 @@ void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
 
   RemoveStaleTemporaryFiles(folder.get(), name);
 
-  std::optional<std::string> temporary;
-  if (way == NewFile::kUnnamedWherePossible) temporary = WriteUnnamed(folder.get(), contents, kept_mode, target);
-  if (!temporary) temporary = WriteNamed(folder.get(), contents, kept_mode, target);
-  if (::renameat(folder.get(), temporary->c_str(), folder.get(), name.c_str()) != 0) {
-    const int error = errno;
-    ::unlinkat(folder.get(), temporary->c_str(), 0);
-    throw MakeFileError(target, kCannotSave, error);
+  bool saved = false;
+  if (way == NewFile::kUnnamedWherePossible) {
+    Descriptor file(OpenUnnamed(folder.get(), CreationMode(kept_mode), target, kCannotSave));
+    if (file.get() >= 0) {
+      if (const int error = Fill(file.get(), contents, kept_mode); error != 0) {
+        throw MakeFileError(target, kCannotSave, error);
+      }
+      // The file has a name only from here to the rename: nothing else runs
+      // between the two, not even closing it.
+      if (const auto temporary = NameTemporarily(file.get(), folder.get(), target)) {
+        RenameOver(folder.get(), *temporary, name, target);
+        saved = true;
+      }
+    }
   }
+  if (!saved) RenameOver(folder.get(), WriteNamed(folder.get(), contents, kept_mode, target), name, target);
   // The rename has happened; a failure to flush the folder is not one of the
   // save, which the user could not mend anyway.
   ::fsync(folder.get());
