@@ -163,6 +163,10 @@ TEST(MessageFileTest, HandMadeFiles) {
       {"seven bytes", StringRecord("7") + EmptyRecord(), {u"\uFFFD"}, key},
       {"a code string split across two records",
        StringRecord(a + kana.substr(0, 1)) + StringRecord(kana.substr(1)) + EmptyRecord(), {u"A\u3042"}, key},
+      {"the same split code strings again: a payload ending mid-code is not taken for a whole one",
+       StringRecord(a + kana.substr(0, 1)) + StringRecord(kana.substr(1)) + StringRecord(a + kana.substr(0, 1)) +
+           StringRecord(kana.substr(1)) + record_of(u'A') + EmptyRecord(),
+       {u"A\u3042A\u3042A"}, key},
       {"the name, display and delete sections share one match buffer",
        EmptyRecord() + StringRecord(Payload(u'n', long_key) + "K") + EmptyRecord() + StringRecord("9FGHEBD") +
            EmptyRecord() + StringRecord(Payload(u'2', long_key)),
