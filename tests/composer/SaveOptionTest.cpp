@@ -252,75 +252,25 @@ TEST_F(SaveOptionTest, NextSaveStartsFromTheDefaultsAgain) {
   EXPECT_EQ(main.Caption(), path);
 }
 
+// Not a byte of the longer message stays: the file is exactly what the same
+// message saved to a new path is.
 TEST_F(SaveOptionTest, SavingOverAnExistingLongerFileLeavesOnlyTheNewMessage) {
   const QString path = PathFor("over.dtrs");
   main.Text->SetText(QString(200, QLatin1Char('x')));
   ChooseSaveas();
+  ClickControl("Hyouji2");
+  Type(dialog.PassWordText, QStringLiteral("long password"));
   SaveAs(path);
   main.Text->SetText(QStringLiteral("y"));
   ChooseSaveas();
   SaveAs(path);
-  EXPECT_EQ(ReadBack(path).DecodedText, u"y");
-}
-
-// A save that cannot be written: the message names the file, the dialog stays
-// open with its choices, the caption stays, and OK can try again.
-struct FailedSaveCase {
-  const char* name;
-  void (*prepare)(const std::filesystem::path& folder);
-  const char* target;  // relative to the temporary folder
-};
-
-// Test names and failure output show the case by its name.
-void PrintTo(const FailedSaveCase& c, std::ostream* out) { *out << c.name; }
-
-class FailedSaveTest : public ComposerTest, public ::testing::WithParamInterface<FailedSaveCase> {};
-
-TEST_P(FailedSaveTest, ReportsTheFileAndKeepsTheDialogOpen) {
-  const FailedSaveCase& c = GetParam();
-  c.prepare(folder.path());
-  const std::string before = ListFolder(folder.path());
-  Type(main.Text, QStringLiteral(u"失敗しない手紙"));
   ChooseSaveas();
-  ClickControl("Hyoujitext2");
-  Type(dialog.PassWordText, QStringLiteral("pw"));
+  SaveAs(PathFor("new.dtrs"));
 
-  prompts.AnswerMessage();
-  SaveAs(PathFor(c.target));
-
-  const auto messages = prompts.Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n"))) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("m.dtrs"))) << messages[0].toStdString();
-  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].owner, &dialog);
-  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].title, ProgramTitle());
-  EXPECT_TRUE(dialog.IsLoaded());
-  EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(SelectedStates(), QStringLiteral("01001"));
-  EXPECT_EQ(dialog.PassWordText->Text(), QStringLiteral("pw"));
-  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
-  EXPECT_EQ(ListFolder(folder.path()), before);
-
-  const QString path = PathFor("ok.dtrs");
-  SaveAs(path);
-  const MessageRecord read = ReadBack(path);
-  EXPECT_EQ(read.DecodedText, u"失敗しない手紙");
-  EXPECT_EQ(read.DisplayMode, 2);
-  EXPECT_EQ(read.PassWordValue, u"pw");
-  EXPECT_EQ(main.Caption(), path);
+  EXPECT_EQ(ReadBack(path).DecodedText, u"y");
+  EXPECT_EQ(ReadFileBytes(folder / "over.dtrs"), ReadFileBytes(folder / "new.dtrs"));
+  EXPECT_EQ(ListFolder(folder.path()), "new.dtrs over.dtrs");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, FailedSaveTest,
-    ::testing::Values(
-        FailedSaveCase{"MissingFolder", [](const std::filesystem::path&) {}, "missing/m.dtrs"},
-        FailedSaveCase{"FileWhereAFolderShouldBe",
-                       [](const std::filesystem::path& folder) { WriteFileBytes(folder / "plain", "x"); },
-                       "plain/m.dtrs"},
-        FailedSaveCase{"FolderAtThePath",
-                       [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "m.dtrs"); },
-                       "m.dtrs"}),
-    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Characters that code page 932 cannot carry: OK warns before the save dialog,
 // naming the field; OK in the warning saves them as the file can hold them,
@@ -438,18 +388,23 @@ TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsWhatIsSaved) {
   EXPECT_TRUE(prompts.Requests(PromptRequest::Confirm).empty());
 }
 
-// A full disk while an earlier message stands at the chosen path: the earlier
-// file keeps its bytes and nothing else appears beside it.
-TEST_F(SaveOptionTest, FailedSaveOverAnEarlierFileLeavesItWhole) {
+// A save that cannot be written, here for a full disk, while an earlier
+// message stands at the chosen path: the message names the file, the dialog
+// stays open with its choices, the caption and the earlier file stay as they
+// were, nothing appears beside it, and OK can try again. Which failures the
+// file layer refuses, and how, FileReplaceTest shows.
+TEST_F(SaveOptionTest, FailedSaveIsReportedAndKeepsTheDialogTheCaptionAndTheEarlierFile) {
   const QString path = PathFor("m.dtrs");
   main.Text->SetText(QStringLiteral(u"前の手紙"));
   ChooseSaveas();
   SaveAs(path);
   const std::string earlier = ReadFileBytes(folder / "m.dtrs");
+  main.NewFile->trigger();
 
   main.Text->SetText(QString(400, QChar(u'長')));
   ChooseSaveas();
-  ClickControl("Hyouji1");
+  ClickControl("Hyoujitext2");
+  Type(dialog.PassWordText, QStringLiteral("pw"));
   prompts.AnswerMessage();
   {
     FileSizeLimit limit(16);
@@ -458,12 +413,25 @@ TEST_F(SaveOptionTest, FailedSaveOverAnEarlierFileLeavesItWhole) {
 
   const auto messages = prompts.Messages();
   ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n"))) << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains(QStringLiteral("m.dtrs"))) << messages[0].toStdString();
+  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].owner, &dialog);
+  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].title, ProgramTitle());
   EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), earlier);
   EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+  EXPECT_TRUE(dialog.IsLoaded());
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(SelectedStates(), QStringLiteral("10001"));
+  EXPECT_EQ(SelectedStates(), QStringLiteral("01001"));
+  EXPECT_EQ(dialog.PassWordText->Text(), QStringLiteral("pw"));
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, std::u16string(400, u'長'));
+  EXPECT_EQ(read.DisplayMode, 2);
+  EXPECT_EQ(read.PassWordValue, u"pw");
   EXPECT_EQ(main.Caption(), path);
+  EXPECT_FALSE(dialog.IsLoaded());
 }
 
 TEST_F(SaveOptionTest, EndingTheProgramDuringTheSaveDialogWritesNothing) {
