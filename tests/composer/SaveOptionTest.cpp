@@ -18,51 +18,52 @@ namespace {
 
 using SaveOptionTest = ComposerTest;
 
+// Without a click on any option: display 3, keep the file, no password; the
+// snapshot as it stands, empty boxes included.
 TEST_F(SaveOptionTest, DefaultSaveWritesTheSnapshotWithDisplayThreeKeepAndNoPassword) {
-  Type(main.NameBox, QStringLiteral(u"山田花子"));
-  Type(main.Text, QStringLiteral(u"お元気ですか。\n二行目です。"));
-  ChooseSaveas();
-  ASSERT_TRUE(dialog.IsLoaded());
-  ASSERT_TRUE(dialog.isVisible());
-  EXPECT_EQ(SelectedStates(), QStringLiteral("00101"));
+  const struct Case {
+    const char* what;
+    QString name, text;
+    std::u16string saved_name, saved_text;
+  } cases[] = {
+      {"a name and two lines", QStringLiteral(u"山田花子"), QStringLiteral(u"お元気ですか。\n二行目です。"), u"山田花子",
+       u"お元気ですか。\r\n二行目です。"},
+      {"empty boxes", QString(), QString(), u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main.NewFile->trigger();
+    Type(main.NameBox, c.name);
+    Type(main.Text, c.text);
+    ChooseSaveas();
+    ASSERT_TRUE(dialog.IsLoaded());
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(SelectedStates(), QStringLiteral("00101"));
 
-  const QString path = PathFor("手紙.dtrs");
-  SaveAs(path);
+    const QString path = PathFor(std::string(c.what) + ".dtrs");
+    SaveAs(path);
 
-  const MessageRecord read = ReadBack(path);
-  EXPECT_EQ(read.DecodedText, u"お元気ですか。\r\n二行目です。");
-  EXPECT_EQ(read.SenderName, u"山田花子");
-  EXPECT_EQ(read.DisplayMode, 3);
-  EXPECT_EQ(read.DeleteMode, 2);
-  EXPECT_EQ(read.PassWordValue, u"");
-  EXPECT_EQ(main.Caption(), path);
-  EXPECT_FALSE(dialog.IsLoaded());
-  EXPECT_FALSE(dialog.isVisible());
+    const MessageRecord read = ReadBack(path);
+    EXPECT_EQ(read.DecodedText, c.saved_text);
+    EXPECT_EQ(read.SenderName, c.saved_name);
+    EXPECT_EQ(read.DisplayMode, 3);
+    EXPECT_EQ(read.DeleteMode, 2);
+    EXPECT_EQ(read.PassWordValue, u"");
+    EXPECT_EQ(main.Caption(), path);
+    EXPECT_FALSE(dialog.IsLoaded());
+    EXPECT_FALSE(dialog.isVisible());
 
-  const auto files = prompts.Requests(PromptRequest::File);
-  ASSERT_EQ(files.size(), 1u);
-  const FileDialogRequest& request = files[0].file;
-  EXPECT_EQ(request.kind, FileDialogRequest::Save);
-  EXPECT_EQ(request.owner, &dialog);
-  EXPECT_EQ(request.title, QStringLiteral(u"名前を付けて保存する"));
-  ASSERT_EQ(request.filters.size(), 1u);
-  EXPECT_EQ(request.filters[0].first, QStringLiteral(u"Dtrsファイル"));
-  EXPECT_EQ(request.filters[0].second, QStringLiteral("*.dtrs"));
-  EXPECT_TRUE(request.overwrite_prompt);
-  EXPECT_TRUE(request.path_must_exist);
-}
-
-TEST_F(SaveOptionTest, EmptyBoxesSaveAnEmptyMessage) {
-  ChooseSaveas();
-  const QString path = PathFor("empty.dtrs");
-  SaveAs(path);
-
-  const MessageRecord read = ReadBack(path);
-  EXPECT_EQ(read.DecodedText, u"");
-  EXPECT_EQ(read.SenderName, u"");
-  EXPECT_EQ(read.DisplayMode, 3);
-  EXPECT_EQ(read.DeleteMode, 2);
-  EXPECT_EQ(main.Caption(), path);
+    const FileDialogRequest request = prompts.Requests(PromptRequest::File).back().file;
+    EXPECT_EQ(request.kind, FileDialogRequest::Save);
+    EXPECT_EQ(request.owner, &dialog);
+    EXPECT_EQ(request.title, QStringLiteral(u"名前を付けて保存する"));
+    ASSERT_EQ(request.filters.size(), 1u);
+    EXPECT_EQ(request.filters[0].first, QStringLiteral(u"Dtrsファイル"));
+    EXPECT_EQ(request.filters[0].second, QStringLiteral("*.dtrs"));
+    EXPECT_TRUE(request.overwrite_prompt);
+    EXPECT_TRUE(request.path_must_exist);
+  }
+  EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), 2u);
 }
 
 // Clicks on the option buttons and on their labels, in order; "key:" presses
@@ -118,18 +119,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"BothGroups", {"Hyoujitext2", "OptionDeleteFile1"}, 2, 1, "01010"}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+// The record follows the box at every key, deletions included; a password
+// typed and deleted again is none.
 TEST_F(SaveOptionTest, PasswordBoxMasksAndFollowsEveryChange) {
-  ChooseSaveas();
-  EXPECT_EQ(dialog.PassWordText->toolTip(), QStringLiteral(u"空欄の場合はPassWordをかけません。"));
-  Type(dialog.PassWordText, QStringLiteral(u"ab秘密"));
-  EXPECT_EQ(dialog.PassWordText->displayText(), QStringLiteral("****"));
-  EXPECT_EQ(dialog.Record().PassWordValue, u"ab秘密");
-  Erase(dialog.PassWordText, 1);
-  EXPECT_EQ(dialog.Record().PassWordValue, u"ab秘");
+  const struct Case {
+    QString typed;
+    int erased;
+    std::u16string saved;
+  } cases[] = {{QStringLiteral(u"ab秘密"), 1, u"ab秘"}, {QStringLiteral("secret"), 6, u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    ChooseSaveas();
+    EXPECT_EQ(dialog.PassWordText->toolTip(), QStringLiteral(u"空欄の場合はPassWordをかけません。"));
+    Type(dialog.PassWordText, c.typed);
+    EXPECT_EQ(dialog.PassWordText->displayText(), QString(c.typed.size(), QLatin1Char('*')));
+    EXPECT_EQ(dialog.Record().PassWordValue, c.typed.toStdU16String());
+    Erase(dialog.PassWordText, c.erased);
+    EXPECT_EQ(dialog.Record().PassWordValue, c.saved);
 
-  const QString path = PathFor("password.dtrs");
-  SaveAs(path);
-  EXPECT_EQ(ReadBack(path).PassWordValue, u"ab秘");
+    const QString path = PathFor(std::to_string(c.erased) + ".dtrs");
+    SaveAs(path);
+    EXPECT_EQ(ReadBack(path).PassWordValue, c.saved);
+  }
 }
 
 // Neither text box, nor the password box, cuts a long text short.
@@ -148,17 +159,6 @@ TEST_F(SaveOptionTest, LongNamePasswordAndTextAreSavedWhole) {
   EXPECT_EQ(read.SenderName.size(), 40000u);
   EXPECT_EQ(read.PassWordValue.size(), 40000u);
   EXPECT_EQ(read.DecodedText.size(), 70000u);
-}
-
-TEST_F(SaveOptionTest, PasswordTypedAndDeletedAgainGivesNoPassword) {
-  ChooseSaveas();
-  Type(dialog.PassWordText, QStringLiteral("secret"));
-  Erase(dialog.PassWordText, 6);
-  EXPECT_EQ(dialog.Record().PassWordValue, u"");
-
-  const QString path = PathFor("none.dtrs");
-  SaveAs(path);
-  EXPECT_EQ(ReadBack(path).PassWordValue, u"");
 }
 
 TEST_F(SaveOptionTest, CancelledSaveDialogKeepsTheDialogAndOkWorksAgain) {

@@ -108,16 +108,24 @@ TEST_F(ViewerTest, UnreadableSettingsKeepWhatWasReadAndAreNotRewritten) {
   }
 }
 
-TEST_F(ViewerTest, MessageWithoutPasswordAsksNone) {
+// No password, no prompt; the right one, asked once: either way the message
+// plays, from its sender.
+TEST_F(ViewerTest, MessageWithoutPasswordOrWithTheRightOnePlays) {
   UseZeroDelays();
-  const QString path = WriteMessage(Message(u"本文").From(u"山田"));
+  for (const std::u16string& password : {std::u16string(), std::u16string(u"Secret")}) {
+    SCOPED_TRACE(password.empty() ? "no password" : "the right password");
+    const QString path = WriteMessage(Message(u"abc").Mode(1).From(u"山田").Password(password));
+    if (!password.empty()) prompts.AnswerInput(QString::fromStdU16String(password));
+    const std::size_t asked = prompts.Requests(PromptRequest::Input).size();
 
-  Open(path);
+    EXPECT_EQ(Open(path), (std::vector<std::int32_t>{1, 2, 3}));
 
-  EXPECT_TRUE(prompts.Requests(PromptRequest::Input).empty());
-  EXPECT_EQ(viewer.Caption(), path);
-  EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"山田"));
-  EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+    EXPECT_EQ(prompts.Requests(PromptRequest::Input).size(), asked + (password.empty() ? 0 : 1));
+    EXPECT_EQ(viewer.Caption(), path);
+    EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"山田"));
+    EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
 }
 
 TEST_F(ViewerTest, WrongPasswordShowsNothingAndTheMarkedFileIsGoneAllTheSame) {
