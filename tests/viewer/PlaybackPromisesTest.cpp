@@ -11,28 +11,11 @@
 namespace tegami::testing {
 namespace {
 
-std::u16string NumberedLines(int count) {
-  std::u16string text;
-  for (int i = 1; i <= count; ++i) {
-    if (i > 1) text += u"\r\n";
-    const std::string number = std::to_string(i);
-    text += u"行";
-    text.append(number.begin(), number.end());
-  }
-  return text;
-}
-
 // Each value repeated `times` times.
 std::vector<std::int32_t> Repeated(const std::vector<std::int32_t>& values, int times) {
   std::vector<std::int32_t> repeated;
   for (const std::int32_t value : values) repeated.insert(repeated.end(), times, value);
   return repeated;
-}
-
-std::vector<std::int32_t> Countdown(std::int32_t from, std::int32_t to) {
-  std::vector<std::int32_t> values;
-  for (std::int32_t y = from; y >= to; --y) values.push_back(y);
-  return values;
 }
 
 // The typewriter waits 30 ms a step and the staff roll 70 ms a frame, and each
@@ -87,7 +70,7 @@ TEST_F(ViewerTest, StaffRollOfFourDigitHeightsEndsWhereWorkedOutByHand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lines) + " lines");
-    const QString path = WriteMessage(Message(NumberedLines(c.lines)).Mode(2));
+    const QString path = WriteMessage(Message(Lines(c.lines)).Mode(2));
 
     const auto counters = Open(path);
 
@@ -125,7 +108,7 @@ TEST_F(ViewerTest, WheelAndKeysScrollTheTextOnceTheDisplayHasEnded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int top_during_playback = -1;
-    Open(WriteMessage(Message(NumberedLines(60)).Mode(c.mode)), [&](int tick) {
+    Open(WriteMessage(Message(Lines(60)).Mode(c.mode)), [&](int tick) {
       if (tick != 2) return;
       // Not while the typewriter still prints: its line stays in view.
       top_during_playback = viewer.TopLine();
