@@ -42,9 +42,9 @@ TEST_F(ViewerTest, EachEffectWaitsItsOwnDelay) {
   EXPECT_TRUE(viewer.UnloadForm());
 }
 
-// Where the roll ends, worked out by hand for lines of 12 pixels (180 twips:
-// a 9-point Gothic at 96 dots per inch, as on Windows) and of 13 pixels (195
-// twips: the IPA Gothic that stands in for it here). The strip is the label's
+// Where the roll ends, worked out by hand for lines of 12 pixels (180 twips,
+// the worked example's 9-point font at 96 dots per inch) and of 13 pixels (195
+// twips, the IPA Gothic that stands in for it on Linux). The strip is the label's
 // height plus 50 twips, held in whole pixels: n lines of 12 pixels and 50
 // twips are 12 n + 3.33 pixels, kept as 12 n + 3. S adds the viewport's 2295
 // twips; N is the first three digits of S; the roll ends at 200 - N and shows
