@@ -43,12 +43,13 @@ TEST_F(ViewerTest, EachEffectWaitsItsOwnDelay) {
 }
 
 // Where the roll ends, worked out by hand for lines of 12 pixels (180 twips,
-// the worked example's 9-point font at 96 dots per inch) and of 13 pixels (195
-// twips, the IPA Gothic that stands in for it on Linux). The strip is the label's
-// height plus 50 twips, held in whole pixels: n lines of 12 pixels and 50
-// twips are 12 n + 3.33 pixels, kept as 12 n + 3. S adds the viewport's 2295
-// twips; N is the first three digits of S; the roll ends at 200 - N and shows
-// a frame at each y from 150 down to there.
+// a 9-point font at 96 dots per inch; one line gives S = 2520) and of 13
+// pixels (195 twips, the IPA Gothic that stands in for the Gothic font on
+// Linux). The strip is the label's height plus 50 twips, held in whole
+// pixels: n lines of 12 pixels and 50 twips are 12 n + 3.33 pixels, kept as
+// 12 n + 3. S adds the viewport's 2295 twips; N is the first three digits of
+// S; the roll ends at 200 - N and shows a frame at each y from 150 down to
+// there.
 //   lines   12-pixel lines: strip, S, N, end, frames   13-pixel lines: the same
 //   1        225 2520 252  -52 203                     240 2535 253  -53 204
 //   2        405 2700 270  -70 221                     435 2730 273  -73 224
