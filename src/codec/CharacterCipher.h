@@ -175,4 +175,8 @@ inline char16_t CharacterOfCode(std::int32_t code, const std::array<char16_t, 0x
   return characters[static_cast<std::uint16_t>(code)];
 }
 
+// The whole message file of the record, as EncodeMessageFile writes it.
+// Throws std::invalid_argument for a key that fails RequireSoundKey.
+std::string MessageFileBytes(const MessageRecord& record);
+
 }  // namespace tegami::cipher

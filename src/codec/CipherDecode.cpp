@@ -313,9 +313,9 @@ MessageFileError::MessageFileError(const std::filesystem::path& path, std::uint6
       path_(path),
       record_(record) {}
 
-void EncodeMessageFile(MessageRecord& record) {
-  cipher::RequireSoundKey(record);
-  const cipher::CharacterEncoder encoder(record);
+std::string cipher::MessageFileBytes(const MessageRecord& record) {
+  RequireSoundKey(record);
+  const CharacterEncoder encoder(record);
 
   std::string file;
   const std::size_t characters = record.SourceText.size() + record.SenderName.size() + record.PassWordValue.size();
@@ -342,10 +342,13 @@ void EncodeMessageFile(MessageRecord& record) {
   write_section(DecimalText(record.DeleteMode));
   write_empty_record();
   write_section(record.PassWordValue);
+  return file;
+}
 
+void EncodeMessageFile(MessageRecord& record) {
   // Not delete-then-write: the earlier file stays whole until the new one is
   // complete on the disk.
-  ReplaceFileAtomically(NativePath(record.SavePath), file);
+  ReplaceFileAtomically(NativePath(record.SavePath), cipher::MessageFileBytes(record));
 }
 
 void DecodeMessageFile(MessageRecord& record) {
