@@ -10,7 +10,9 @@
 //   decoding   a regular message and one of the tiniest records (one-byte
 //              payloads), against memcpy; and 16 MiB of hostile files.
 //
-// At the end the ratios are printed; only they are comparable across
+// Rates are per processor time, but for the saves, whose time is mostly
+// spent waiting for the disk: theirs are per wall time. At the end the
+// ratios are printed; only they are comparable across
 // machines. A regular file that does not decode stops the benchmark: its
 // figures would be those of a reader that gave up early.
 
@@ -96,10 +98,15 @@ MessageRecord TinyRecordWriter(const std::filesystem::path& path, std::size_t ch
 constexpr std::size_t kMillion = 1'000'000;
 constexpr std::size_t kSixteenMiB = 16 * 1024 * 1024;
 
-const MessageRecord& MillionCharacters() {
-  static const MessageRecord record = Writer(Folder() / "encode.dtrs", MixedText(kMillion));
-  return record;
+// A message of `characters` mixed characters, made once.
+const MessageRecord& MixedMessage(std::size_t characters) {
+  static std::map<std::size_t, MessageRecord> messages;
+  auto [message, added] = messages.try_emplace(characters);
+  if (added) message->second = Writer(Folder() / ("mixed" + std::to_string(characters) + ".dtrs"), MixedText(characters));
+  return message->second;
 }
+
+const MessageRecord& MillionCharacters() { return MixedMessage(kMillion); }
 
 // The file of `record`, written once.
 std::filesystem::path MessageFile(const MessageRecord& record) {
@@ -183,9 +190,9 @@ void BM_Reference_PlainEncoder(benchmark::State& state) {
 BENCHMARK(BM_Reference_PlainEncoder)->Unit(benchmark::kMillisecond);
 
 // A plain save of the same bytes: write, fsync, rename; no folder flush, no
-// permission bits, no checks.
+// permission bits, no checks. Argument: the message's characters.
 void BM_Reference_WriteFsyncRename(benchmark::State& state) {
-  const std::string bytes = tegami::cipher::MessageFileBytes(MillionCharacters());
+  const std::string bytes = tegami::cipher::MessageFileBytes(MixedMessage(state.range(0)));
   const std::string temporary = (Folder() / "plain.tmp").string();
   const std::string target = (Folder() / "plain.dtrs").string();
   for (auto _ : state) {
@@ -198,7 +205,7 @@ void BM_Reference_WriteFsyncRename(benchmark::State& state) {
   }
   CountBytes(state, bytes.size());
 }
-BENCHMARK(BM_Reference_WriteFsyncRename)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_WriteFsyncRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kMillion / 10)->Arg(kMillion);
 
 // The writer ---------------------------------------------------------------
 
@@ -207,9 +214,12 @@ void BM_EncodeRecordsInMemory(benchmark::State& state) {
   const MessageRecord& record = MillionCharacters();
   std::size_t size = 0;
   for (auto _ : state) {
-    const std::string file = tegami::cipher::MessageFileBytes(record);
-    size = file.size();
-    benchmark::DoNotOptimize(file.data());
+    tegami::cipher::MessagePieces pieces(record);
+    size = 0;
+    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+      benchmark::DoNotOptimize(piece.data());
+      size += piece.size();
+    }
   }
   CountBytes(state, size);
 }
@@ -218,11 +228,21 @@ BENCHMARK(BM_EncodeRecordsInMemory)->Unit(benchmark::kMillisecond);
 // The whole save of the same message: building the file, writing it, flushing
 // it and the folder to the disk, renaming it into place.
 void BM_SaveMessageFile(benchmark::State& state) {
-  MessageRecord record = MillionCharacters();
+  MessageRecord record = MixedMessage(state.range(0));
   for (auto _ : state) tegami::EncodeMessageFile(record);
   CountBytes(state, std::filesystem::file_size(tegami::NativePath(record.SavePath)));
 }
-BENCHMARK(BM_SaveMessageFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMessageFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kMillion / 10)->Arg(kMillion);
+
+// What the writer prepares once per key: the record of every UTF-16 unit.
+void BM_PrepareRecordImages(benchmark::State& state) {
+  const MessageRecord& key = MillionCharacters();
+  for (auto _ : state) {
+    const tegami::cipher::RecordImages images(key);
+    benchmark::DoNotOptimize(&images);
+  }
+}
+BENCHMARK(BM_PrepareRecordImages)->Unit(benchmark::kMillisecond);
 
 // The reader ---------------------------------------------------------------
 
@@ -283,7 +303,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const auto counter = run.counters.find("MB/s");
-      if (counter != run.counters.end() && !run.error_occurred) rates_[run.benchmark_name()] = counter->second.value;
+      if (counter != run.counters.end() && !run.error_occurred) {
+        std::string name = run.run_name.function_name;
+        if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+        rates_[name] = counter->second.value;
+      }
     }
   }
 
@@ -292,7 +316,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("encoding in memory / memcpy", "BM_EncodeRecordsInMemory", "BM_Reference_Memcpy");
     Ratio("encoding in memory / plain encoder", "BM_EncodeRecordsInMemory", "BM_Reference_PlainEncoder");
     // Rates are inverse times: this is the save's time over the plain save's.
-    Ratio("save time / write+fsync+rename time", "BM_Reference_WriteFsyncRename", "BM_SaveMessageFile");
+    Ratio("save 1 MB time / write+fsync+rename time", "BM_Reference_WriteFsyncRename/100000",
+          "BM_SaveMessageFile/100000");
+    Ratio("save 10 MB time / write+fsync+rename time", "BM_Reference_WriteFsyncRename/1000000",
+          "BM_SaveMessageFile/1000000");
     Ratio("decoding / memcpy", "BM_DecodeMessageFile", "BM_Reference_Memcpy");
     Ratio("decoding 16 MiB regular / memcpy", "BM_Decode16MiB_Regular", "BM_Reference_Memcpy");
     Ratio("decoding 16 MiB tiny records / memcpy", "BM_Decode16MiB_TinyRecords", "BM_Reference_Memcpy");
@@ -302,7 +329,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Ratio(const char* what, const std::string& numerator, const std::string& denominator) const {
     const auto a = rates_.find(numerator), b = rates_.find(denominator);
     if (a == rates_.end() || b == rates_.end() || b->second == 0) return;
-    std::printf("  %-42s %.3f\n", what, a->second / b->second);
+    std::printf("  %-44s %.3f\n", what, a->second / b->second);
   }
 
   std::map<std::string, double> rates_;

@@ -313,42 +313,55 @@ MessageFileError::MessageFileError(const std::filesystem::path& path, std::uint6
       path_(path),
       record_(record) {}
 
-std::string cipher::MessageFileBytes(const MessageRecord& record) {
-  RequireSoundKey(record);
-  const CharacterEncoder encoder(record);
+namespace cipher {
 
-  std::string file;
-  const std::size_t characters = record.SourceText.size() + record.SenderName.size() + record.PassWordValue.size();
-  file.reserve(characters * (kStringHeaderSize + 8) + 64);
-  auto write_section = [&](std::u16string_view field) {
-    for (const char16_t character : field) {
-      const std::size_t header = file.size();
-      file.append({static_cast<char>(kStringRecordTag), '\0', '\0', '\0'});
-      encoder.Append(character, file);
-      const std::size_t length = file.size() - header - kStringHeaderSize;
-      assert(length <= kMaxPayloadSize);
-      file[header + 2] = static_cast<char>(length & 0xFF);
-      file[header + 3] = static_cast<char>(length >> 8);
+MessagePieces::MessagePieces(const MessageRecord& record)
+    : images_(RecordImages::Of(record)),
+      display_mode_(DecimalText(record.DisplayMode)),
+      delete_mode_(DecimalText(record.DeleteMode)),
+      sections_{record.SourceText, record.SenderName, display_mode_, delete_mode_, record.PassWordValue},
+      buffer_(new char[kPieceSize + RecordImages::kSlack]) {
+  static_assert(kPieceSize >= kTagSize + (kStringHeaderSize + 6 * kMaxCodeStringLength));
+}
+
+std::string_view MessagePieces::Next() {
+  char* const begin = buffer_.get();
+  char* out = begin;
+  while (section_ < kSectionCount) {
+    const std::u16string_view section = sections_[section_];
+    // As many characters as surely fit, then the empty record after the section.
+    const std::size_t room = static_cast<std::size_t>(begin + kPieceSize - out);
+    if (room < kTagSize + images_->longest()) break;
+    const std::size_t count = std::min((room - kTagSize) / images_->longest(), section.size() - written_);
+    out = images_->Write(section.substr(written_, count), out);
+    written_ += count;
+    if (written_ < section.size()) break;
+    if (section_ + 1 < kSectionCount) {
+      std::memset(out, kEmptyRecordTag, kTagSize);
+      out += kTagSize;
     }
-  };
-  auto write_empty_record = [&] { file.append(kTagSize, static_cast<char>(kEmptyRecordTag)); };
+    ++section_;
+    written_ = 0;
+  }
+  return {begin, static_cast<std::size_t>(out - begin)};
+}
 
-  write_section(record.SourceText);
-  write_empty_record();
-  write_section(record.SenderName);
-  write_empty_record();
-  write_section(DecimalText(record.DisplayMode));
-  write_empty_record();
-  write_section(DecimalText(record.DeleteMode));
-  write_empty_record();
-  write_section(record.PassWordValue);
+std::string MessageFileBytes(const MessageRecord& record) {
+  RequireSoundKey(record);
+  MessagePieces pieces(record);
+  std::string file;
+  for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) file += piece;
   return file;
 }
+
+}  // namespace cipher
 
 void EncodeMessageFile(MessageRecord& record) {
   // Not delete-then-write: the earlier file stays whole until the new one is
   // complete on the disk.
-  ReplaceFileAtomically(NativePath(record.SavePath), cipher::MessageFileBytes(record));
+  cipher::RequireSoundKey(record);
+  cipher::MessagePieces pieces(record);
+  ReplaceFileAtomically(NativePath(record.SavePath), [&] { return pieces.Next(); });
 }
 
 void DecodeMessageFile(MessageRecord& record) {

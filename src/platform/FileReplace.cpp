@@ -53,6 +53,16 @@ void FlushFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents) {
+  bool given = false;
+  ReplaceFileAtomically(target, [&] {
+    const std::string_view piece = given ? std::string_view() : contents;
+    given = true;
+    return piece;
+  });
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<std::string_view()>& next_piece) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   if (target.filename().empty()) throw MakeFileError(target, kCannotSave, EISDIR);
@@ -68,7 +78,23 @@ void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw MakeFileError(target, kCannotSave, errno);
 
-  int error = WriteAll(fd, contents);
+  int error = 0;
+  try {
+    off_t written = 0;
+    for (std::string_view piece = next_piece(); !piece.empty(); piece = next_piece()) {
+      if ((error = WriteAll(fd, piece)) != 0) break;
+#ifdef __linux__
+      // Starts writing the piece to the disk while the next one is made, so
+      // that the flush below has little left to wait for.
+      ::sync_file_range(fd, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+      written += static_cast<off_t>(piece.size());
+    }
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
   if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;

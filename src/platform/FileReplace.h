@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace tegami {
@@ -15,5 +16,13 @@ namespace tegami {
 // Throws FileError when any step fails. The temporary file is then removed and
 // whatever was at `target` is left untouched.
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents);
+
+// The same for contents made piece by piece, so that a large file is neither
+// held whole in memory nor waits for the disk only at the end: `next_piece`
+// gives the next piece (valid until the following call) and the empty piece
+// at the end. What it throws is thrown on, after the temporary file is
+// removed.
+void ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<std::string_view()>& next_piece);
 
 }  // namespace tegami

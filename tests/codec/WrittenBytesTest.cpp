@@ -114,19 +114,29 @@ TEST(WrittenBytesTest, TheMixedMessageReadsBackFromTheFixtures) {
 }
 
 // Every UTF-16 unit, in all five sections, under keys whose code strings are
-// one byte, up to four bytes, and as long as a key allows.
+// one byte, up to four bytes, eight bytes and as long as a key allows, one
+// after another (the writer prepares each key once and keeps a few), and
+// last the built-in key again with other masks.
 TEST(WrittenBytesTest, EveryCharacterInEverySectionIsWrittenAsThePlainWriterWritesIt) {
   std::u16string all(0x10000, u'\0');
   for (unsigned unit = 0; unit <= 0xFFFF; ++unit) all[unit] = static_cast<char16_t>(unit);
+  MessageRecord eight = MultiCharacterKey();
+  eight.MinusCode = u"--------";
+  for (std::size_t digit = 0; digit < 10; ++digit) {
+    eight.DigitCodes[digit] = u"0123456" + std::u16string(1, static_cast<char16_t>(u'a' + digit));
+  }
+  MessageRecord other_masks = BuiltInKey();
+  other_masks.SecondMask ^= 0x0100;
   MessageRecord longest = MultiCharacterKey();
   longest.MinusCode = std::u16string(kMaxCodeStringLength, u'-');
   for (std::size_t digit = 0; digit < 10; ++digit) {
     longest.DigitCodes[digit] = std::u16string(kMaxCodeStringLength - 1, u'a') + static_cast<char16_t>(u'0' + digit);
   }
   ASSERT_EQ(CheckCodeTable(longest), "");
+  ASSERT_EQ(CheckCodeTable(eight), "");
   const std::string empty_record(2, '\0');
-  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey(), longest}) {
-    SCOPED_TRACE(std::string(key.MinusCode.begin(), key.MinusCode.end()));
+  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey(), eight, longest, other_masks}) {
+    SCOPED_TRACE(std::string(key.MinusCode.begin(), key.MinusCode.end()) + " " + std::to_string(key.SecondMask));
     const std::u16string name = all.substr(0x3000, 0x200), password = all.substr(0xFF00);
     const std::string expected = PlainWriter(key, all) + empty_record + PlainWriter(key, name) + empty_record +
                                  PlainWriter(key, u"-2147483648") + empty_record + PlainWriter(key, u"2147483647") +

@@ -68,5 +68,26 @@ TEST(FileReplaceTest, FailuresNameTheFileInJapanese) {
   EXPECT_EQ(ListFolder(folder.path()), "plain");
 }
 
+// The contents made piece by piece: the pieces are joined, and a maker that
+// fails leaves the earlier file as it was and no temporary file.
+TEST(FileReplaceTest, ContentsInPieces) {
+  TempDirectory folder;
+  WriteFileBytes(folder / "m.dtrs", "earlier message");
+  const std::string pieces[] = {"first ", std::string(300000, 'x'), " last"};
+  std::size_t made = 0;
+  ReplaceFileAtomically(folder / "m.dtrs", [&] { return made < 3 ? std::string_view(pieces[made++]) : ""; });
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), pieces[0] + pieces[1] + pieces[2]);
+
+  made = 0;
+  EXPECT_THROW(ReplaceFileAtomically(folder / "m.dtrs",
+                                     [&]() -> std::string_view {
+                                       if (made++ == 1) throw std::bad_alloc();
+                                       return "piece";
+                                     }),
+               std::bad_alloc);
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), pieces[0] + pieces[1] + pieces[2]);
+  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+}
+
 }  // namespace
 }  // namespace tegami
