@@ -21,6 +21,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +83,24 @@ MessageRecord Writer(const std::filesystem::path& path, std::u16string text) {
   record.DeleteMode = 2;
   record.PassWordValue = u"password";
   return record;
+}
+
+// `characters` characters drawn at random from the 2965 kanji of JIS level 1
+// (code page 932's 0x889F to 0x9872) and the 83 hiragana: a message of
+// more different characters than the reader remembers payloads of.
+std::u16string ManyDifferentCharacters(std::size_t characters) {
+  std::u16string alphabet;
+  for (unsigned code = 0x889F; code <= 0x9872; ++code) {
+    if (const auto c = tegami::CodePage932Character(static_cast<std::uint16_t>(code))) alphabet.push_back(*c);
+  }
+  for (char16_t c = u'\u3041'; c <= u'\u3093'; ++c) alphabet.push_back(c);
+  std::u16string text;
+  std::uint32_t random = 1;
+  while (text.size() < characters) {
+    random = random * 1664525u + 1013904223u;
+    text.push_back(alphabet[(random >> 8) % alphabet.size()]);
+  }
+  return text;
 }
 
 // The tiniest records a writer makes: under masks whose XOR is 0x30, the
@@ -259,6 +278,21 @@ void BM_Decode16MiB_Regular(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode16MiB_Regular)->Unit(benchmark::kMillisecond);
 
+// A letter of 200 characters: what a decode costs beside its bytes (opening
+// the file, preparing the key).
+void BM_DecodeShortLetter(benchmark::State& state) {
+  static const MessageRecord record = Writer(Folder() / "letter.dtrs", MixedText(200));
+  Decode(state, MessageFile(record), record, false);
+}
+BENCHMARK(BM_DecodeShortLetter)->Unit(benchmark::kMicrosecond);
+
+// A million characters of some 3000 different ones, evenly spread.
+void BM_DecodeManyDifferentCharacters(benchmark::State& state) {
+  static const MessageRecord record = Writer(Folder() / "kanji.dtrs", ManyDifferentCharacters(kMillion));
+  Decode(state, MessageFile(record), record, false);
+}
+BENCHMARK(BM_DecodeManyDifferentCharacters)->Unit(benchmark::kMillisecond);
+
 // 16 MiB of five-byte records: 3.4 million characters of one-byte payloads.
 void BM_Decode16MiB_TinyRecords(benchmark::State& state) {
   static const MessageRecord record = TinyRecordWriter(Folder() / "tiny16.dtrs", kSixteenMiB / 5);
@@ -323,13 +357,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Ratio("decoding / memcpy", "BM_DecodeMessageFile", "BM_Reference_Memcpy");
     Ratio("decoding 16 MiB regular / memcpy", "BM_Decode16MiB_Regular", "BM_Reference_Memcpy");
     Ratio("decoding 16 MiB tiny records / memcpy", "BM_Decode16MiB_TinyRecords", "BM_Reference_Memcpy");
+    Ratio("decoding 3000 different characters / memcpy", "BM_DecodeManyDifferentCharacters", "BM_Reference_Memcpy");
   }
 
  private:
   void Ratio(const char* what, const std::string& numerator, const std::string& denominator) const {
     const auto a = rates_.find(numerator), b = rates_.find(denominator);
     if (a == rates_.end() || b == rates_.end() || b->second == 0) return;
-    std::printf("  %-44s %.3f\n", what, a->second / b->second);
+    std::printf("  %-46s %.3f\n", what, a->second / b->second);
   }
 
   std::map<std::string, double> rates_;
@@ -340,6 +375,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  {
+    // What the first save of a process prepares: the code of every UTF-16
+    // unit and the record images of its key.
+    MessageRecord key;
+    tegami::LoadCodeTable(key);
+    const auto start = std::chrono::steady_clock::now();
+    tegami::cipher::RecordImages::Of(key);
+    std::printf("First preparation of a key in this process: %.2f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

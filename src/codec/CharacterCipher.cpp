@@ -64,6 +64,16 @@ const std::array<std::uint16_t, 0x10000>& CodeOfEveryUnit() {
   return *codes;
 }
 
+// Appends the string record of a code page 932 code.
+void AppendRecord(const CharacterEncoder& encoder, std::uint16_t code, std::string& out) {
+  const std::size_t header = out.size();
+  out.append({static_cast<char>(message_format::kStringRecordTag), '\0', '\0', '\0'});
+  encoder.AppendCode(static_cast<std::int16_t>(code), out);
+  const std::size_t payload = out.size() - header - message_format::kStringHeaderSize;
+  out[header + 2] = static_cast<char>(payload & 0xFF);
+  out[header + 3] = static_cast<char>(payload >> 8);
+}
+
 // Copies whole slots of kSlot bytes, each holding a record and, in its last
 // byte, the record's length; the next record overwrites what lies beyond.
 template <std::size_t kSlot>
@@ -154,55 +164,56 @@ void CharacterEncoder::Append(char16_t character, std::string& out) const {
   AppendCode(static_cast<std::int16_t>(CodePage932Code(character).value_or(kQuestionMarkCode)), out);
 }
 
-void CharacterEncoder::AppendCode(std::int16_t code, std::string& out) const {
+template <typename Use>
+void CharacterEncoder::ForEachSymbol(std::int16_t code, Use use) const {
   // Double-byte codes (lead byte 0x81 and above) are negative, and bit 15
   // clear in the masks keeps them so.
   const int masked = static_cast<std::int16_t>(code ^ mask_);
   char number_text[8];
   const auto end = std::to_chars(number_text, number_text + sizeof number_text, masked).ptr;
   for (const char* symbol = number_text; symbol != end; ++symbol) {
-    out += *symbol == '-' ? minus_code_ : digit_codes_[static_cast<std::size_t>(*symbol - '0')];
+    use(*symbol == '-' ? minus_code_ : digit_codes_[static_cast<std::size_t>(*symbol - '0')]);
   }
 }
 
+void CharacterEncoder::AppendCode(std::int16_t code, std::string& out) const {
+  ForEachSymbol(code, [&](const std::string& code_string) { out += code_string; });
+}
+
+std::size_t CharacterEncoder::CodeLength(std::int16_t code) const {
+  std::size_t length = 0;
+  ForEachSymbol(code, [&](const std::string& code_string) { length += code_string.size(); });
+  return length;
+}
+
 RecordImages::RecordImages(const MessageRecord& key)
-    : mask_(static_cast<std::uint16_t>(key.FirstMask ^ key.SecondMask)),
+    : encoder_(key),
+      mask_(static_cast<std::uint16_t>(key.FirstMask ^ key.SecondMask)),
       minus_code_(key.MinusCode),
       digit_codes_(key.DigitCodes) {
-  const CharacterEncoder encoder(key);
   const std::array<std::uint16_t, 0x10000>& codes = CodeOfEveryUnit();
-  std::string records;
-  std::vector<std::uint32_t> offsets(0x10001);
-  std::size_t& longest = longest_;
   for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-    offsets[unit] = static_cast<std::uint32_t>(records.size());
-    records.append({static_cast<char>(message_format::kStringRecordTag), '\0', '\0', '\0'});
-    encoder.AppendCode(static_cast<std::int16_t>(codes[unit]), records);
-    const std::size_t length = records.size() - offsets[unit];
-    const std::size_t payload = length - message_format::kStringHeaderSize;
-    records[offsets[unit] + 2] = static_cast<char>(payload & 0xFF);
-    records[offsets[unit] + 3] = static_cast<char>(payload >> 8);
+    const std::size_t length =
+        message_format::kStringHeaderSize + encoder_.CodeLength(static_cast<std::int16_t>(codes[unit]));
     lengths_[unit] = static_cast<std::uint16_t>(length);
-    longest = std::max(longest, length);
+    longest_ = std::max(longest_, length);
   }
-  offsets[0x10000] = static_cast<std::uint32_t>(records.size());
   for (const std::size_t slot : {16, 32, 64}) {
-    if (longest < slot) {
+    if (longest_ < slot) {
       slot_ = slot;
       break;
     }
   }
   static_assert(kSlack >= 64);
-  if (slot_ == 0) {
-    pool_.assign(records.begin(), records.end());
-    offsets_ = std::move(offsets);
-    return;
-  }
+  if (slot_ == 0) return;  // records of up to 388 bytes: Write makes each anew
   slots_.assign(0x10000 * slot_, 0);
+  std::string record;
   for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+    record.clear();
+    AppendRecord(encoder_, codes[unit], record);
     unsigned char* slot = slots_.data() + unit * slot_;
-    std::memcpy(slot, records.data() + offsets[unit], lengths_[unit]);
-    slot[slot_ - 1] = static_cast<unsigned char>(lengths_[unit]);
+    std::memcpy(slot, record.data(), record.size());
+    slot[slot_ - 1] = static_cast<unsigned char>(record.size());
   }
 }
 
@@ -236,12 +247,16 @@ char* RecordImages::Write(std::u16string_view text, char* out) const {
       return WriteSlots<32>(slots_.data(), text, out);
     case 64:
       return WriteSlots<64>(slots_.data(), text, out);
-    default:
+    default: {
+      const std::array<std::uint16_t, 0x10000>& codes = CodeOfEveryUnit();
+      std::string record;
       for (const char16_t unit : text) {
-        std::memcpy(out, pool_.data() + offsets_[unit], lengths_[unit]);
-        out += lengths_[unit];
+        record.clear();
+        AppendRecord(encoder_, codes[unit], record);
+        out = std::copy(record.begin(), record.end(), out);
       }
       return out;
+    }
   }
 }
 

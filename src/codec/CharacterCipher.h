@@ -55,8 +55,14 @@ class CharacterEncoder {
   // Appends the code string of a code page 932 character code (a signed
   // 16-bit number: double-byte codes are negative).
   void AppendCode(std::int16_t code, std::string& out) const;
+  // The length of the code string AppendCode appends.
+  std::size_t CodeLength(std::int16_t code) const;
 
  private:
+  // Calls `use` with the code string of each symbol of the code's number text.
+  template <typename Use>
+  void ForEachSymbol(std::int16_t code, Use use) const;
+
   std::int16_t mask_;  // FirstMask XOR SecondMask: the two XORs in one
   std::string minus_code_;
   std::array<std::string, 10> digit_codes_;
@@ -208,18 +214,17 @@ class RecordImages {
   bool IsOf(const MessageRecord& key) const;
 
  private:
+  CharacterEncoder encoder_;
   std::uint16_t mask_;
   std::u16string minus_code_;
   std::array<std::u16string, 10> digit_codes_;
   // Records of up to slot_ - 1 bytes sit in slots of slot_ bytes (16, 32 or
   // 64), their length in the slot's last byte, so that Write copies whole
-  // slots. For keys of longer code strings slot_ is 0, and the records lie end
-  // to end in pool_ instead.
+  // slots. For keys of longer code strings, which would need megabytes of
+  // images, slot_ is 0 and Write makes each record with encoder_.
   std::size_t slot_ = 0;
   std::size_t longest_ = 0;
   std::vector<unsigned char> slots_;
-  std::vector<char> pool_;
-  std::vector<std::uint32_t> offsets_;  // where each unit's record starts in pool_
   std::array<std::uint16_t, 0x10000> lengths_{};
 };
 

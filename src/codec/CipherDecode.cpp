@@ -247,8 +247,8 @@ void AppendDigit(std::int32_t& field, char16_t character, const char* field_name
   field = value;
 }
 
-// The characters of recently read payloads. A message repeats a few thousand
-// characters at most, each always with the same payload, so most records are
+// The characters of recently read payloads. A message repeats some thousands
+// of characters at most, each always with the same payload, so most records are
 // decoded by one lookup instead of byte by byte. Only payloads read from an
 // empty match buffer, back to an empty one and without fault are remembered:
 // a payload that ends in the middle of a code string means something else
@@ -257,6 +257,13 @@ void AppendDigit(std::int32_t& field, char16_t character, const char* field_name
 class PayloadCache {
  public:
   static constexpr std::size_t kMaxLength = 8;
+
+  // Room for as many different payloads as a file of `file_size` bytes may
+  // hold, within 256 and 65536: a small file costs little, and a long
+  // message of thousands of different characters finds nearly all of them.
+  explicit PayloadCache(std::uint64_t file_size)
+      : shift_(64 - std::countr_zero(std::bit_ceil(std::clamp<std::uint64_t>(file_size / 8, 256, 65536)))),
+        entries_(std::size_t{1} << (64 - shift_)) {}
 
   // The payload of 1 to kMaxLength bytes at `bytes` as one number; with
   // `readable` at least 8, the bytes are read as one word.
@@ -299,10 +306,10 @@ class PayloadCache {
     return masks;
   }();
 
-  static std::size_t Slot(std::uint64_t word) { return (word * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits); }
+  std::size_t Slot(std::uint64_t word) const { return (word * 0x9E3779B97F4A7C15u) >> shift_; }
 
-  static constexpr int kSlotBits = 12;
-  std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+  int shift_;  // 64 less the bits of a slot's number
+  std::vector<Entry> entries_;
 };
 
 // Decodes, straight from the reader's buffer, the string records that follow
@@ -455,7 +462,7 @@ void DecodeMessageFile(MessageRecord& record) {
   // The text has a match buffer of its own; the other four sections share one.
   cipher::SymbolMatcher::State text_buffer = cipher::SymbolMatcher::kEmpty;
   cipher::SymbolMatcher::State shared_buffer = cipher::SymbolMatcher::kEmpty;
-  PayloadCache cache;
+  PayloadCache cache(file.size());
 
   ReadSection(records, bound, matcher, text_buffer, record, cache, TextAppender(record.DecodedText));
   ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.SenderName));
