@@ -115,6 +115,16 @@ TEST_F(OptionsTest, EnterInEitherBoxAccepts) {
   }
 }
 
+TEST_F(OptionsTest, CtrlEnterIsNoAccept) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  Type(options.TStext, QStringLiteral("11"));
+  QTest::keyClick(options.TStext, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(options.IsLoaded());
+  EXPECT_EQ(Boxes(), "11|50");
+  EXPECT_EQ(ReadFileBytes(SettingsFile()), kDefaultFile);
+}
+
 TEST_F(OptionsTest, CloseButtonWritesNothing) {
   WriteFileBytes(SettingsFile(), " 250 \r\n 30 \r\n");
   options.ShowForm();
