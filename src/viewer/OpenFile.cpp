@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "codec/KeyFile.h"
 #include "platform/Controls.h"
@@ -88,6 +89,20 @@ OpenFile::OpenFile(const Form& main_window)
 
 OpenFile::~OpenFile() = default;
 
+void OpenFile::ShowFile(const std::u16string& path) {
+  if (IsLoaded()) {
+    ShowForm();
+    return;
+  }
+  // A load that ends before it comes to the file leaves it to no later load.
+  struct Forget {
+    std::optional<std::u16string>& path;
+    ~Forget() { path.reset(); }
+  } forget{given_path_};
+  given_path_ = path;
+  ShowForm();
+}
+
 void OpenFile::ResetControls() {
   SetCaption(kCaption);
   NameText->SetCaption(QString());
@@ -139,7 +154,11 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
     return Outcome::Stopped;
   }
 
-  record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+  if (given_path_) {
+    record_.OpenPath = *std::exchange(given_path_, std::nullopt);
+  } else {
+    record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+  }
   if (IsProgramEnding()) return Outcome::Stopped;
   if (record_.OpenPath.empty()) return Outcome::Ended;
 
