@@ -83,6 +83,14 @@ OpenFile::OpenFile(const Form& main_window)
   });
   PictureText->installEventFilter(this);
 
+  // A screen reader reads the message from the surface, which takes the
+  // focus so that the reader announces it, and the sender's name from
+  // NameText.
+  PictureText->setAccessibleName(QStringLiteral(u"メッセージ"));
+  PictureText->setFocusPolicy(Qt::StrongFocus);
+  PictureText->setFocus(Qt::OtherFocusReason);
+  Staff->setAccessibleName(QStringLiteral(u"スタッフロール"));
+
   surface_color_ = PictureText->BackColor();
   geometry_ = MultiLineTextBoxGeometry(PictureText->width(), PictureText->font());
 }
@@ -108,6 +116,7 @@ void OpenFile::ResetControls() {
   NameText->SetCaption(QString());
   PictureText->SetBackColor(surface_color_);
   PictureText->SetPrintPosition(QPoint(0, 0));
+  PictureText->SetAccessibleText(QString());
   // Erasing the pictures and dropping the layout keeps no earlier message
   // in memory.
   Staff->hide();

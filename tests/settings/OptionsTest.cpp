@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ProgramDirectory.h"
+#include "support/AccessibleTree.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDirectory.h"
 
@@ -113,6 +114,16 @@ TEST_F(OptionsTest, EnterInEitherBoxAccepts) {
     EXPECT_FALSE(options.IsLoaded()) << "box " << box;
     EXPECT_EQ(ReadFileBytes(SettingsFile()), " 11 \r\n " + std::to_string(20 + box) + " \r\n");
   }
+}
+
+// A screen reader announces each box by its frame's caption.
+TEST_F(OptionsTest, BoxesAreNamedByTheirFrames) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  EXPECT_EQ(testing::UnnamedFocusableControls(&options), QStringList());
+  EXPECT_EQ(testing::AccessibleName(options.TStext).toStdU16String(), u"タイムスタンプ");
+  EXPECT_EQ(testing::AccessibleName(options.SStext).toStdU16String(), u"スタッフスクロール");
+  EXPECT_EQ(testing::AccessibleName(options.OK), QStringLiteral("OK"));
 }
 
 TEST_F(OptionsTest, CtrlEnterIsNoAccept) {
