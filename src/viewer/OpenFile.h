@@ -3,6 +3,7 @@
 #include <QColor>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "codec/CipherDecode.h"
 #include "platform/Controls.h"
@@ -30,6 +31,12 @@ class OpenFile : public Form {
   // Places itself beside `main_window` at each load.
   explicit OpenFile(const Form& main_window);
   ~OpenFile() override;
+
+  // Shows the viewer as ShowForm() does, with the message file at `path` (a
+  // full path) in place of the open dialog's answer; every other step of the
+  // load runs as after "開く". A loaded viewer is only brought to the front,
+  // and `path` is not opened.
+  void ShowFile(const std::u16string& path);
 
   // The controls, as the window's table names them. PictureText is the text
   // surface; Staff the staff roll's viewport above it; Staff2 the strip that
@@ -106,6 +113,7 @@ class OpenFile : public Form {
   std::int32_t time_stamp_delay_ = 0;
   std::int32_t staff_scroll_delay_ = 0;
   bool sequence_running_ = false;
+  std::optional<std::u16string> given_path_;  // ShowFile's file, for the next load only
 
   QColor surface_color_;  // PictureText's colour before any load
   TextBoxGeometry geometry_;

@@ -107,6 +107,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
       step_counter_ += 1;
     }
     printed_ = p + 1;
+    PictureText->SetAccessibleText(layout_.Text(), printed_);
     FollowPrintPosition();
     WaitMilliseconds(time_stamp_delay_);
     if (IsProgramEnding()) return Outcome::Stopped;
@@ -117,6 +118,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
 
 void OpenFile::PlayPlain() {
   printed_ = layout_.Text().size();
+  PictureText->SetAccessibleText(layout_.Text());
   DrawSurface();
   AllowScrolling();
 }
@@ -131,6 +133,8 @@ void OpenFile::DrawBand(int first_row) {
 }
 
 OpenFile::Outcome OpenFile::PlayStaffRoll() {
+  // A screen reader finds the whole text on the surface the roll covers.
+  PictureText->SetAccessibleText(layout_.Text());
   PictureText->SetBackColor(Qt::black);
   Staff->show();
   Staff->SetBackColor(Qt::white);
