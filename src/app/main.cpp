@@ -5,12 +5,14 @@
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
+#include "platform/SettingsDirectory.h"
 #include "settings/Options.h"
 #include "viewer/OpenFile.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);
+  tegami::SetUserConfigDirectory(tegami::UserConfigDirectoryOfDesktop());
   QApplication::setWindowIcon(tegami::ProgramIcon());
 
   tegami::FormMain formMain;
