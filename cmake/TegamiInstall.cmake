@@ -111,7 +111,7 @@ install(CODE "
 
 # Debian's documentation files, for packages only.
 configure_file("${PROJECT_SOURCE_DIR}/resources/copyright.in" "${tegami_generated}/copyright" @ONLY)
-install(FILES "${tegami_generated}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+install(FILES "${tegami_generated}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tegami"
         COMPONENT Package EXCLUDE_FROM_ALL)
 
 # In place, the desktop learns of the new type and of the entry that opens it

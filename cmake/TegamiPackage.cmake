@@ -17,7 +17,7 @@ string(REPLACE "${TEGAMI_RELEASE_DATE}\n" "${tegami_release_rfc2822}\n" tegami_c
 file(WRITE "${tegami_generated}/changelog" "${tegami_changelog}")
 execute_process(COMMAND gzip -9 -n -c "${tegami_generated}/changelog"
                 OUTPUT_FILE "${tegami_generated}/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
-install(FILES "${tegami_generated}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+install(FILES "${tegami_generated}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tegami"
         COMPONENT Package EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
@@ -25,8 +25,8 @@ set(CPACK_PACKAGE_NAME tegami)
 set(CPACK_PACKAGE_VENDOR "Tegami developers")
 set(CPACK_PACKAGE_CONTACT "${TEGAMI_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write enciphered message files and play them back")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "write enciphered message files and play them back
-Tegami passes private messages as files. The sender writes a message and a
+# The synopsis comes from the summary; this is the extended description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tegami passes private messages as files. The sender writes a message and a
 name and saves them as an enciphered .dtrs file, choosing how it is played
 back (a typewriter display, a staff roll or a plain display), whether the file
 erases itself as soon as it is opened, and an optional password. The receiver
@@ -48,6 +48,7 @@ set(CPACK_STRIP_FILES ON)
 # that the desktop entry names /usr/bin/tegami.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};Runtime;/"
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};Package;/")
