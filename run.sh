@@ -10,5 +10,5 @@ build="$top/build"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$top" -B "$build" -DTEGAMI_BUILD_TESTS=OFF -DTEGAMI_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --parallel "$(nproc)" --target tegami tegami-keygen
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target tegami tegami-keygen
 exec "$build/tegami" "$@"
