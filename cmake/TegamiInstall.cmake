@@ -89,13 +89,15 @@ install(FILES "${tegami_generated}/${TEGAMI_APPSTREAM_ID}.metainfo.xml"
 
 # The manual pages, compressed when configuring (gzip -n: no name or time in
 # the header, so that the same source gives the same file).
-foreach(page tegami tegami-keygen)
-  set(source "${PROJECT_SOURCE_DIR}/docs/man/${page}.1")
-  configure_file("${source}" "${tegami_generated}/${page}.1" @ONLY)
-  execute_process(COMMAND gzip -9 -n -c "${tegami_generated}/${page}.1"
-                  OUTPUT_FILE "${tegami_generated}/${page}.1.gz" COMMAND_ERROR_IS_FATAL ANY)
-  install(FILES "${tegami_generated}/${page}.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
-endforeach()
+if(UNIX)
+  foreach(page tegami tegami-keygen)
+    set(source "${PROJECT_SOURCE_DIR}/docs/man/${page}.1")
+    configure_file("${source}" "${tegami_generated}/${page}.1" @ONLY)
+    execute_process(COMMAND gzip -9 -n -c "${tegami_generated}/${page}.1"
+                    OUTPUT_FILE "${tegami_generated}/${page}.1.gz" COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES "${tegami_generated}/${page}.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
+  endforeach()
+endif()
 
 # The desktop entry names the program by its full path (~/.local/bin is not on
 # every desktop session's PATH), taken when installing, so that
@@ -127,4 +129,6 @@ add_custom_target(uninstall
   COMMENT "Removing what the install put into ${CMAKE_INSTALL_PREFIX}"
   VERBATIM)
 
-include(TegamiPackage)
+if(UNIX)
+  include(TegamiPackage)
+endif()

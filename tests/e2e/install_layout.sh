@@ -10,6 +10,9 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 scratch="$(mktemp -d /tmp/tegami-install-XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# Under sudo, an install into the (scratch) home would be refused as one for
+# root alone; this test installs as whoever runs it.
+unset SUDO_USER
 
 # The prefix is the home of whoever installs, taken now, not when configuring.
 home="$scratch/home"
