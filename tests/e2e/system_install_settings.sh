@@ -13,7 +13,7 @@ mkdir -p "$artefacts"
 scratch="$(mktemp -d /tmp/tegami-system-XXXXXX)"
 chmod 755 "$scratch"
 pid=""
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 fail() {
   echo "FAILED: $*" >&2
   import -window root "$artefacts/system-install-failure.png" 2>/dev/null || true
