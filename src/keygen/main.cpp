@@ -1,5 +1,6 @@
 // tegami-keygen PATH: writes a new random key file at PATH.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -26,6 +27,9 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit then makes the write fail with EFBIG, which removes the
+  // unfinished key, instead of killing the program halfway through it.
+  std::signal(SIGXFSZ, SIG_IGN);
   tegami::KeyForm form = tegami::KeyForm::kShipped;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {

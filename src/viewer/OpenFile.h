@@ -80,7 +80,8 @@ class OpenFile : public Form {
   void ResetControls();
   Outcome RunLoadSequence();
   void ReadSpeedSettings();
-  void EraseMessageFile() const;
+  // Erases the file that was decoded, not whatever OpenPath names by now.
+  void EraseMessageFile(const FileIdentity& decoded) const;
   bool AskPassword();
   Outcome Play();
 
