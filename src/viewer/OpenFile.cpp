@@ -226,9 +226,9 @@ void OpenFile::ReadSpeedSettings() {
     try {
       WriteSettingsFile(path, speeds);
     } catch (const std::exception&) {
-      // A program folder that cannot be written (a system-wide install) is
-      // no reason to stop: the defaults serve this load, and only the speed
-      // dialog reports that it cannot write.
+      // A settings folder that cannot be written is no reason to stop: the
+      // defaults serve this load, and only the speed dialog reports that it
+      // cannot write.
     }
   }
   time_stamp_delay_ = speeds.TimeStampDelay;
