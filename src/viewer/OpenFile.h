@@ -115,7 +115,16 @@ class OpenFile : public Form {
 };
 
 // The staff roll's last position for a viewport and strip `s` twips high
-// together: 200 - floor(s / 10).
-constexpr std::int32_t ScrollEndFor(std::int32_t s) { return 200 - s / 10; }
+// together, the strip itself `strip_pixels` high. Below 10000 twips it is
+// 200 - N, N the number of S's first three digits (S / 10 for four digits;
+// the viewport alone is 2295 twips high). Mended from 10000 on, where the
+// first three digits would stop the roll with the strip still low in the
+// viewport and a tenth of S would roll on past a blank viewport for longer
+// than the text took: the first position at which the whole strip has left
+// the viewport's top.
+constexpr std::int32_t ScrollEndFor(std::int32_t s, std::int32_t strip_pixels) {
+  if (s < 1000) return 200 - s;
+  return s < 10000 ? 200 - s / 10 : -strip_pixels;
+}
 
 }  // namespace tegami

@@ -97,6 +97,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
   const std::u16string& text = record_.DecodedText;
   const auto length = static_cast<std::int32_t>(text.size());
   DrawSurface();
+  StepPacer pacer(time_stamp_delay_);
   for (std::int32_t p = 0; p < length; ++p) {
     if (text[p] == u'\r' && p + 1 < length && text[p + 1] == u'\n') {
       // A line break: the print position moves to the next line.
@@ -108,7 +109,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
     }
     printed_ = p + 1;
     FollowPrintPosition();
-    WaitMilliseconds(time_stamp_delay_);
+    pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
   }
   AllowScrolling();
@@ -148,9 +149,7 @@ OpenFile::Outcome OpenFile::PlayStaffRoll() {
   // margin would report it, in whole pixels.
   const int strip_twips = PixelsToTwips(TwipsToPixels(TempStaff2->HeightTwips() + kStripMarginTwips));
   const std::int32_t s = Staff->HeightTwips() + strip_twips;
-  // Mended: 200 - floor(S / 10) for every S. Taking the first three digits
-  // of S agrees below 10000 and stops a taller text's roll half-way.
-  scroll_end_ = ScrollEndFor(s);
+  scroll_end_ = ScrollEndFor(s, TwipsToPixels(strip_twips));
 
   // Staff2 holds a band of the strip twice the viewport's height, drawn again
   // each time the viewport moves past it, so a long message costs no more
@@ -161,6 +160,7 @@ OpenFile::Outcome OpenFile::PlayStaffRoll() {
   DrawBand(0);
 
   step_counter_ = kRollStartCounter;
+  StepPacer pacer(staff_scroll_delay_);
   const std::int32_t end = *scroll_end_;
   for (std::int32_t y = kRollStartY; y >= end; --y) {
     const int first_visible_row = std::max(0, -y);
@@ -168,7 +168,7 @@ OpenFile::Outcome OpenFile::PlayStaffRoll() {
     Staff->BlockCopy(*Staff2, 0, y + band_top_);
     Staff->Refresh();
     --step_counter_;
-    WaitMilliseconds(staff_scroll_delay_);
+    pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
   }
   return Outcome::Ended;
