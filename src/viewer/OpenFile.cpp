@@ -81,6 +81,8 @@ OpenFile::OpenFile(const Form& main_window)
     DrawSurface();
   });
   PictureText->installEventFilter(this);
+  layout_slices_.setInterval(0);
+  connect(&layout_slices_, &QTimer::timeout, this, &OpenFile::LayOutSlice);
 
   surface_color_ = PictureText->BackColor();
   geometry_ = MultiLineTextBoxGeometry(PictureText->width(), PictureText->font());
@@ -101,6 +103,7 @@ void OpenFile::ResetControls() {
   Staff2->SetBackColor(Staff2->BackColor());
   TempStaff2->SetCaption(QString());
   TextScroll->hide();
+  layout_slices_.stop();
   layout_ = TextLayout();
   printed_ = 0;
   top_line_ = 0;

@@ -5,6 +5,7 @@
 
 #include "ViewerFixture.h"
 #include "platform/PictureBox.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Twips.h"
 
 namespace tegami::testing {
@@ -24,7 +25,9 @@ std::u16string NumberedLines(int count) {
 TEST_F(ViewerTest, TallStaffRollEndsWhenTheStripHasLeftTheViewport) {
   UseZeroDelays();
   const int line_height = QFontMetrics(viewer.PictureText->font()).lineSpacing();
-  for (const int lines : {45, 120}) {
+  // 1200 lines are more than the layout takes at once: the end is known
+  // only once the frames have reached the text's end.
+  for (const int lines : {45, 1200}) {
     SCOPED_TRACE(lines);
     const int text_pixels = lines * line_height;
     const int strip_pixels = TwipsToPixels(PixelsToTwips(text_pixels) + 50);
@@ -32,10 +35,12 @@ TEST_F(ViewerTest, TallStaffRollEndsWhenTheStripHasLeftTheViewport) {
     const QString path = WriteMessage(Message(NumberedLines(lines)).Mode(2));
 
     std::vector<std::int32_t> frames;
+    bool end_known_at_first_frame = false;
     int refused = 0;
     bool last_line_at_top_inked = false;
     Open(path, [&](int) {
       const std::int32_t y = viewer.StepCounter();
+      if (frames.empty()) end_known_at_first_frame = viewer.ScrollEnd().has_value();
       frames.push_back(y);
       if (y == line_height - text_pixels) {
         // The last line at the viewport's top edge.
@@ -56,6 +61,7 @@ TEST_F(ViewerTest, TallStaffRollEndsWhenTheStripHasLeftTheViewport) {
     EXPECT_EQ(refused, static_cast<int>(frames.size()));
     EXPECT_TRUE(last_line_at_top_inked);
     EXPECT_EQ(CountOther(viewer.Staff->Image(), viewer.Staff->rect(), Qt::white), 0);
+    EXPECT_EQ(end_known_at_first_frame, lines < 100);
     EXPECT_TRUE(viewer.UnloadForm());
   }
 }
