@@ -26,7 +26,7 @@ constexpr std::int32_t kTallRollTwips = 10000;
 // frame, so that a text of some pages has its end known from the start, and
 // once a plain or typewriter display has ended, between two of the window's
 // events. A few milliseconds of work.
-constexpr int kSliceCharacters = 8192;
+constexpr int kSliceCharacters = 4096;
 
 }  // namespace
 

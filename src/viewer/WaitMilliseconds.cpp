@@ -12,22 +12,25 @@ namespace {
 
 constexpr std::int64_t kShortestMaxLag = 100;
 
-// Processes the pending events once, then sleeps in the event loop until the
-// next event or until `remaining()` milliseconds are over, until `remaining()`
-// answers 0 or the program is ending. A coarse timer may fire 5% early or
+// Processes the pending events until `remaining()` answers 0 milliseconds or
+// the program is ending, sleeping in the event loop until the next event or
+// the end of the time that remains; when no time remains at the start, the
+// pending events are processed once. A coarse timer may fire 5% early or
 // late; the clock, not the timer, decides when the wait is over, and the
 // timer only wakes the loop.
 template <typename Remaining>
 void ProcessEventsUntil(Remaining remaining) {
   QEventLoop loop;
-  loop.processEvents(QEventLoop::AllEvents);
   QTimer deadline;
   deadline.setTimerType(Qt::PreciseTimer);
   deadline.setSingleShot(true);
-  for (;;) {
+  for (bool first = true;; first = false) {
     if (IsProgramEnding()) return;
     const std::int64_t left = remaining();
-    if (left <= 0) return;
+    if (left <= 0) {
+      if (first) loop.processEvents(QEventLoop::AllEvents);
+      return;
+    }
     deadline.start(static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
     loop.processEvents(QEventLoop::WaitForMoreEvents);
   }
