@@ -82,6 +82,8 @@ OpenFile::OpenFile(const Form& main_window)
     DrawSurface();
   });
   PictureText->installEventFilter(this);
+  layout_slices_.setInterval(0);
+  connect(&layout_slices_, &QTimer::timeout, this, &OpenFile::LayOutSlice);
 
   // A screen reader reads the message from the surface, which takes the
   // focus so that the reader announces it, and the sender's name from
@@ -125,6 +127,7 @@ void OpenFile::ResetControls() {
   Staff2->SetBackColor(Staff2->BackColor());
   TempStaff2->SetCaption(QString());
   TextScroll->hide();
+  layout_slices_.stop();
   layout_ = TextLayout();
   printed_ = 0;
   top_line_ = 0;
