@@ -10,6 +10,7 @@
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
+#include "platform/SettingsDirectory.h"
 #include "settings/Options.h"
 #include "viewer/OpenFile.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);
+  tegami::SetUserConfigDirectory(tegami::UserConfigDirectoryOfDesktop());
   QApplication::setWindowIcon(tegami::ProgramIcon());
 
   tegami::FormMain formMain;

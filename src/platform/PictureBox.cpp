@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Twips.h"
 
@@ -161,9 +162,27 @@ const QImage& PictureBox::Image() const {
 
 void PictureBox::BlockCopy(const PictureBox& source, int x, int y) {
   FitImage();
+  const QImage& from = source.Image();
+  if (from.format() == image_.format() && from.devicePixelRatio() == image_.devicePixelRatio()) {
+    // The same pixels on both sides: row by row, without a painter, which a
+    // staff roll's every frame would otherwise set up anew.
+    const qreal ratio = image_.devicePixelRatio();
+    const QPoint at = (QPointF(x, y) * ratio).toPoint();
+    const QRect target = QRect(at, from.size()).intersected(image_.rect());
+    if (!target.isEmpty()) {
+      const qsizetype row_bytes = qsizetype{target.width()} * (image_.depth() / 8);
+      for (int row = target.top(); row <= target.bottom(); ++row) {
+        std::memcpy(image_.scanLine(row) + qsizetype{target.left()} * (image_.depth() / 8),
+                    from.constScanLine(row - at.y()) + qsizetype{target.left() - at.x()} * (from.depth() / 8),
+                    static_cast<std::size_t>(row_bytes));
+      }
+    }
+    update();
+    return;
+  }
   QPainter painter(&image_);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(x, y, source.Image());
+  painter.drawImage(x, y, from);
   painter.end();
   update();
 }
