@@ -80,15 +80,8 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
 
   int error = 0;
   try {
-    off_t written = 0;
     for (std::string_view piece = next_piece(); !piece.empty(); piece = next_piece()) {
       if ((error = WriteAll(fd, piece)) != 0) break;
-#ifdef __linux__
-      // Starts writing the piece to the disk while the next one is made, so
-      // that the flush below has little left to wait for.
-      ::sync_file_range(fd, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
-#endif
-      written += static_cast<off_t>(piece.size());
     }
   } catch (...) {
     ::close(fd);

@@ -17,11 +17,10 @@ namespace tegami {
 // whatever was at `target` is left untouched.
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents);
 
-// The same for contents made piece by piece, so that a large file is neither
-// held whole in memory nor waits for the disk only at the end: `next_piece`
-// gives the next piece (valid until the following call) and the empty piece
-// at the end. What it throws is thrown on, after the temporary file is
-// removed.
+// The same for contents made piece by piece, so that a large file need not be
+// held whole in memory: `next_piece` gives the next piece (valid until the
+// following call) and the empty piece at the end. What it throws is thrown
+// on, after the temporary file is removed.
 void ReplaceFileAtomically(const std::filesystem::path& target,
                            const std::function<std::string_view()>& next_piece);
 
