@@ -145,7 +145,8 @@ void CountBytes(benchmark::State& state, std::uintmax_t file_bytes) {
 }
 
 // Decodes the file at `path` under the key of `key`. A regular file must
-// decode whole; a hostile one may be refused as damaged.
+// decode whole, up to its last section (the password); a hostile one may be
+// refused as damaged. A reader that gives up early must not look fast.
 void Decode(benchmark::State& state, const std::filesystem::path& path, const MessageRecord& key,
             bool may_be_damaged) {
   for (auto _ : state) {
@@ -163,6 +164,10 @@ void Decode(benchmark::State& state, const std::filesystem::path& path, const Me
         std::fprintf(stderr, "a regular file does not decode: %s\n", error.what());
         std::exit(1);
       }
+    }
+    if (!may_be_damaged && record.PassWordValue != key.PassWordValue) {
+      std::fprintf(stderr, "a regular file stops before its password: %s\n", path.string().c_str());
+      std::exit(1);
     }
     benchmark::DoNotOptimize(record.DecodedText.data());
   }

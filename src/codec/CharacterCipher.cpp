@@ -105,8 +105,7 @@ std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
     // Bit 15 clear keeps the sign of a character code through the XORs, which
     // the reader's 32-bit unmasking relies on.
     if (mask > kMaxMask) {
-      return KeyProblem{entry, describe(entry) + "の値 " + HexText(mask) + " が大きすぎます（" +
-                                   HexText(kMaxMask) + " まで）"};
+      return KeyProblem{entry, describe(entry) + "の値が大きすぎます（" + HexText(kMaxMask) + " まで）"};
     }
   }
   for (std::size_t entry = kMinusCodeEntry; entry < kKeyEntryCount; ++entry) {
@@ -131,13 +130,15 @@ std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
       const std::u16string& other = CodeOfEntry(key, earlier);
       const bool equal = code == other;
       if (!equal && !code.starts_with(other) && !other.starts_with(code)) continue;
-      std::string message = describe(later) + "の「" + ToUtf8(code) + "」";
+      // The code strings are the key: a message names the entries, never
+      // their values.
+      std::string message = describe(later);
       if (equal) {
-        message += "は" + describe_other(earlier) + "と同じです";
+        message += "の符号は" + describe_other(earlier) + "と同じです";
       } else if (code.starts_with(other)) {
-        message += "は" + describe_other(earlier) + "の「" + ToUtf8(other) + "」で始まります";
+        message += "の符号は" + describe_other(earlier) + "の符号で始まります";
       } else {
-        message += "で" + describe_other(earlier) + "の「" + ToUtf8(other) + "」が始まります";
+        message += "の符号で" + describe_other(earlier) + "の符号が始まります";
       }
       if (!equal) message += "（どの符号も他の符号の始まりであってはなりません）";
       return KeyProblem{later, message};

@@ -1,14 +1,9 @@
 #include "codec/CipherDecode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <type_traits>
@@ -20,6 +15,7 @@
 #include "platform/FileError.h"
 #include "platform/FileReplace.h"
 #include "platform/NativePath.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace tegami {
 namespace {
@@ -29,49 +25,24 @@ using namespace message_format;
 // Six symbols (a "-" and five digits) of the longest code strings a key may hold.
 static_assert(6 * kMaxCodeStringLength <= kMaxPayloadSize);
 
-constexpr const char* kCannotOpen = "開けません";
-constexpr const char* kCannotRead = "読み込めません";
-
 std::u16string DecimalText(std::int32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
 }
-
-// An open file descriptor, closed when it goes: the file is closed again on
-// every way out of the reader.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The file being read, front to back, through a buffer that holds at least one
 // whole record: memory stays bounded whatever the file's size, and a file of
 // junk is never read further than its first few records.
 class InputFile {
  public:
-  explicit InputFile(const std::filesystem::path& path)
-      // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-      : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    if (fd_.get() < 0) throw MakeFileError(path, kCannotOpen, errno);
-    struct stat info {};
-    if (::fstat(fd_.get(), &info) != 0) throw MakeFileError(path, kCannotOpen, errno);
-    if (S_ISDIR(info.st_mode)) throw MakeFileError(path, kCannotOpen, EISDIR);
-    if (!S_ISREG(info.st_mode)) {
-      throw FileError("「" + path.string() + "」を" + kCannotOpen + "（通常のファイルではありません）", path, 0);
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+  explicit InputFile(const std::filesystem::path& path) : file_(path) {
+    size_ = file_.size();
     unread_ = size_;
     buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kBufferSize)));
   }
+
+  // The file that was read, whatever its name is by now.
+  FileIdentity identity() const { return file_.identity(); }
 
   // The length of the file when it was opened; nothing beyond it is read.
   std::uint64_t size() const { return size_; }
@@ -103,11 +74,7 @@ class InputFile {
     if (buffer_.size() < count) buffer_.resize(count);
     while (end_ < count && unread_ > 0) {
       const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, unread_));
-      const ssize_t got = ::read(fd_.get(), buffer_.data() + end_, wanted);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw MakeFileError(path_, kCannotRead, errno);
-      }
+      const std::size_t got = file_.Read(buffer_.data() + end_, wanted);
       if (got == 0) {  // the file has become shorter since it was opened
         unread_ = 0;
         break;
@@ -117,8 +84,7 @@ class InputFile {
     }
   }
 
-  std::filesystem::path path_;
-  FileDescriptor fd_;
+  ReadOnlyFile file_;
   std::uint64_t size_ = 0;
   std::uint64_t unread_ = 0;
   std::vector<char> buffer_;  // grows to hold a whole record when it must
@@ -451,7 +417,7 @@ void EncodeMessageFile(MessageRecord& record) {
   ReplaceFileAtomically(NativePath(record.SavePath), [&] { return pieces.Next(); });
 }
 
-void DecodeMessageFile(MessageRecord& record) {
+FileIdentity DecodeMessageFile(MessageRecord& record) {
   cipher::RequireSoundKey(record);
   const cipher::SymbolMatcher matcher(record);
   const std::filesystem::path path = NativePath(record.OpenPath);
@@ -473,6 +439,7 @@ void DecodeMessageFile(MessageRecord& record) {
   ReadSection(records, bound, matcher, shared_buffer, record, cache,
               [&](char16_t c) { AppendDigit(record.DeleteMode, c, "消去方法"); });
   ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.PassWordValue));
+  return file.identity();
 }
 
 }  // namespace tegami

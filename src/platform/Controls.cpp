@@ -111,7 +111,8 @@ void TextBox::SetMaskCharacter(QChar mask) {
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    emit KeyPress(u'\r');
+    // Ctrl+Enter types a line feed, as on Windows, and accepts nothing.
+    emit KeyPress(event->modifiers().testFlag(Qt::ControlModifier) ? u'\n' : u'\r');
   } else {
     const QString typed = event->text();
     for (QChar character : typed) emit KeyPress(character.unicode());
@@ -217,6 +218,19 @@ Frame::Frame(QWidget* parent) : QGroupBox(parent) {
 CommandButton::CommandButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+  // A push button that is no default button leaves Enter to its window; a
+  // command button takes it when it has the focus, as Space.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const auto chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (enter && (event->modifiers() & chords) == 0) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 }  // namespace tegami
