@@ -6,13 +6,13 @@
 //              character at a time through the code page call and its
 //              decimal text);
 //   saving     the whole save, against a plain write, fsync and rename of the
-//              same bytes;
+//              same bytes, the two in turns;
 //   decoding   a regular message and one of the tiniest records (one-byte
 //              payloads), against memcpy; and 16 MiB of hostile files.
 //
-// Rates are per processor time, but for the saves, whose time is mostly
-// spent waiting for the disk: theirs are per wall time. At the end the
-// ratios are printed; only they are comparable across
+// Rates are per processor time; the saves, whose time is mostly spent waiting
+// for the disk, are timed on the wall clock. At the end the ratios are
+// printed; only they are comparable across
 // machines. A regular file that does not decode stops the benchmark: its
 // figures would be those of a reader that gave up early.
 
@@ -21,6 +21,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -213,24 +214,6 @@ void BM_Reference_PlainEncoder(benchmark::State& state) {
 }
 BENCHMARK(BM_Reference_PlainEncoder)->Unit(benchmark::kMillisecond);
 
-// A plain save of the same bytes: write, fsync, rename; no folder flush, no
-// permission bits, no checks. Argument: the message's characters.
-void BM_Reference_WriteFsyncRename(benchmark::State& state) {
-  const std::string bytes = tegami::cipher::MessageFileBytes(MixedMessage(state.range(0)));
-  const std::string temporary = (Folder() / "plain.tmp").string();
-  const std::string target = (Folder() / "plain.dtrs").string();
-  for (auto _ : state) {
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-      state.SkipWithError("plain save failed");
-      break;
-    }
-  }
-  CountBytes(state, bytes.size());
-}
-BENCHMARK(BM_Reference_WriteFsyncRename)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kMillion / 10)->Arg(kMillion);
-
 // The writer ---------------------------------------------------------------
 
 // The records of a million mixed characters, in memory.
@@ -249,14 +232,55 @@ void BM_EncodeRecordsInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeRecordsInMemory)->Unit(benchmark::kMillisecond);
 
-// The whole save of the same message: building the file, writing it, flushing
-// it and the folder to the disk, renaming it into place.
-void BM_SaveMessageFile(benchmark::State& state) {
-  MessageRecord record = MixedMessage(state.range(0));
-  for (auto _ : state) tegami::EncodeMessageFile(record);
-  CountBytes(state, std::filesystem::file_size(tegami::NativePath(record.SavePath)));
+// A plain save of `bytes`: write, fsync, rename; no folder flush, no
+// permission bits, no checks.
+void PlainSave(const std::string& bytes, const std::string& temporary, const std::string& target) {
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
+      ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::perror("plain save");
+    std::exit(1);
+  }
 }
-BENCHMARK(BM_SaveMessageFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kMillion / 10)->Arg(kMillion);
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The whole save of a message (building the file, writing it, flushing it
+// and the folder to the disk, renaming it into place) against a plain save
+// of the same bytes, in turns, so that both meet the same load of the shared
+// disk; the medians of their wall times, and their ratio. Argument: the
+// message's characters.
+void BM_SaveAgainstPlainSave(benchmark::State& state) {
+  MessageRecord record = MixedMessage(static_cast<std::size_t>(state.range(0)));
+  const std::string bytes = tegami::cipher::MessageFileBytes(record);
+  const std::string temporary = (Folder() / "plain.tmp").string();
+  const std::string target = (Folder() / "plain.dtrs").string();
+  std::vector<double> saves, plain_saves;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    PlainSave(bytes, temporary, target);
+    const auto middle = Clock::now();
+    tegami::EncodeMessageFile(record);
+    const auto end = Clock::now();
+    plain_saves.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+    saves.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.counters["save_ms"] = Median(saves);
+  state.counters["plain_ms"] = Median(plain_saves);
+  state.counters["ratio"] = Median(saves) / Median(plain_saves);
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_SaveAgainstPlainSave)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Arg(kMillion / 10)
+    ->Arg(kMillion);
 
 // What the writer prepares once per key: the record of every UTF-16 unit.
 void BM_PrepareRecordImages(benchmark::State& state) {
@@ -341,11 +365,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const auto counter = run.counters.find("MB/s");
-      if (counter != run.counters.end() && !run.error_occurred) {
-        std::string name = run.run_name.function_name;
-        if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-        rates_[name] = counter->second.value;
+      if (run.error_occurred) continue;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      for (const char* counter : {"MB/s", "ratio"}) {
+        const auto found = run.counters.find(counter);
+        if (found != run.counters.end()) values_[name + " " + counter] = found->second.value;
       }
     }
   }
@@ -354,11 +379,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nRatios in this run:\n");
     Ratio("encoding in memory / memcpy", "BM_EncodeRecordsInMemory", "BM_Reference_Memcpy");
     Ratio("encoding in memory / plain encoder", "BM_EncodeRecordsInMemory", "BM_Reference_PlainEncoder");
-    // Rates are inverse times: this is the save's time over the plain save's.
-    Ratio("save 1 MB time / write+fsync+rename time", "BM_Reference_WriteFsyncRename/100000",
-          "BM_SaveMessageFile/100000");
-    Ratio("save 10 MB time / write+fsync+rename time", "BM_Reference_WriteFsyncRename/1000000",
-          "BM_SaveMessageFile/1000000");
+    Value("save 1 MB time / write+fsync+rename time", "BM_SaveAgainstPlainSave/100000 ratio");
+    Value("save 10 MB time / write+fsync+rename time", "BM_SaveAgainstPlainSave/1000000 ratio");
     Ratio("decoding / memcpy", "BM_DecodeMessageFile", "BM_Reference_Memcpy");
     Ratio("decoding 16 MiB regular / memcpy", "BM_Decode16MiB_Regular", "BM_Reference_Memcpy");
     Ratio("decoding 16 MiB tiny records / memcpy", "BM_Decode16MiB_TinyRecords", "BM_Reference_Memcpy");
@@ -366,13 +388,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // The ratio of two benchmarks' rates.
   void Ratio(const char* what, const std::string& numerator, const std::string& denominator) const {
-    const auto a = rates_.find(numerator), b = rates_.find(denominator);
-    if (a == rates_.end() || b == rates_.end() || b->second == 0) return;
+    const auto a = values_.find(numerator + " MB/s"), b = values_.find(denominator + " MB/s");
+    if (a == values_.end() || b == values_.end() || b->second == 0) return;
     std::printf("  %-46s %.3f\n", what, a->second / b->second);
   }
+  void Value(const char* what, const std::string& counter) const {
+    const auto found = values_.find(counter);
+    if (found != values_.end()) std::printf("  %-46s %.3f\n", what, found->second);
+  }
 
-  std::map<std::string, double> rates_;
+  std::map<std::string, double> values_;  // "name counter"
 };
 
 }  // namespace

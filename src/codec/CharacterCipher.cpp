@@ -194,10 +194,8 @@ RecordImages::RecordImages(const MessageRecord& key)
       digit_codes_(key.DigitCodes) {
   const std::array<std::uint16_t, 0x10000>& codes = CodeOfEveryUnit();
   for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-    const std::size_t length =
-        message_format::kStringHeaderSize + encoder_.CodeLength(static_cast<std::int16_t>(codes[unit]));
-    lengths_[unit] = static_cast<std::uint16_t>(length);
-    longest_ = std::max(longest_, length);
+    longest_ = std::max(longest_, message_format::kStringHeaderSize +
+                                      encoder_.CodeLength(static_cast<std::int16_t>(codes[unit])));
   }
   for (const std::size_t slot : {16, 32, 64}) {
     if (longest_ < slot) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Inside the codec: the character cipher in the forms the message file's writer
-// and reader use, prepared once per file instead of once per character. Not
-// for callers outside src/codec (they use codec/CipherDecode.h).
+// and reader use, prepared once per key or per file instead of once per
+// character. Not for callers outside src/codec (they use codec/CipherDecode.h).
 
 #include <array>
 #include <cstdint>
@@ -194,12 +194,6 @@ class RecordImages {
 
   explicit RecordImages(const MessageRecord& key);
 
-  // The number of bytes that Write stores for `text`.
-  std::size_t Size(std::u16string_view text) const {
-    std::size_t size = 0;
-    for (const char16_t unit : text) size += lengths_[unit];
-    return size;
-  }
   // Stores the records of `text` at `out` and returns their end. May write
   // up to kSlack bytes of scratch beyond that end.
   char* Write(std::u16string_view text, char* out) const;
@@ -225,7 +219,6 @@ class RecordImages {
   std::size_t slot_ = 0;
   std::size_t longest_ = 0;
   std::vector<unsigned char> slots_;
-  std::array<std::uint16_t, 0x10000> lengths_{};
 };
 
 // The message file of a record, made piece by piece in a buffer of its own

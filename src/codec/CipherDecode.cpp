@@ -6,7 +6,6 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
-#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -25,7 +24,6 @@ using namespace message_format;
 
 // Six symbols (a "-" and five digits) of the longest code strings a key may hold.
 static_assert(6 * kMaxCodeStringLength <= kMaxPayloadSize);
-
 
 std::u16string DecimalText(std::int32_t value) {
   const std::string digits = std::to_string(value);
@@ -232,16 +230,18 @@ class PayloadCache {
       : shift_(64 - std::countr_zero(std::bit_ceil(std::clamp<std::uint64_t>(file_size / 8, 256, 65536)))),
         entries_(std::size_t{1} << (64 - shift_)) {}
 
-  // The payload of 1 to kMaxLength bytes at `bytes` as one number; with
-  // `readable` at least 8, the bytes are read as one word.
-  static std::uint64_t Word(const char* bytes, std::size_t length, std::size_t readable) {
+  // A payload of 1 to kMaxLength bytes as one number, the key of the cache.
+  static std::uint64_t Word(std::string_view payload) {
     std::uint64_t word = 0;
-    if (readable >= sizeof word) {
-      std::memcpy(&word, bytes, sizeof word);
-      return word & kFirstBytes[length];
-    }
-    std::memcpy(&word, bytes, length);
+    std::memcpy(&word, payload.data(), payload.size());
     return word;
+  }
+  // The same for the payload of `length` bytes at `bytes`, where 8 bytes can
+  // be read: one load instead of a copy of `length` bytes.
+  static std::uint64_t WordAt(const char* bytes, std::size_t length) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word & kFirstBytes[length];
   }
 
   // The character of a payload of `length` bytes and Word `word`, or -1 when
@@ -252,7 +252,7 @@ class PayloadCache {
   }
 
   void Remember(std::string_view payload, char16_t character) {
-    const std::uint64_t word = Word(payload.data(), payload.size(), 0);
+    const std::uint64_t word = Word(payload);
     entries_[Slot(word)] = {word, static_cast<std::uint32_t>(payload.size()), character};
   }
 
@@ -266,10 +266,11 @@ class PayloadCache {
   // Masks that keep the first n bytes (in memory order) of a word.
   static constexpr std::array<std::uint64_t, kMaxLength + 1> kFirstBytes = [] {
     std::array<std::uint64_t, kMaxLength + 1> masks{};
-    for (std::size_t n = 1; n <= kMaxLength; ++n) {
-      const std::uint64_t low = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-      masks[n] = std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * n));
+    for (std::size_t n = 1; n < kMaxLength; ++n) {
+      masks[n] = std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * n)) - 1
+                                                            : ~(~std::uint64_t{0} >> (8 * n));
     }
+    masks[kMaxLength] = ~std::uint64_t{0};
     return masks;
   }();
 
@@ -301,7 +302,7 @@ std::uint64_t ReadKnownRecords(RecordReader& records, std::uint64_t limit, const
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
     const std::size_t length = bytes[2] | std::size_t{bytes[3]} << 8;
     if ((bytes[0] | bytes[1] << 8) != kStringRecordTag || length - 1 >= PayloadCache::kMaxLength) break;
-    const int character = cache.Find(PayloadCache::Word(at + kStringHeaderSize, length, 8), length);
+    const int character = cache.Find(PayloadCache::WordAt(at + kStringHeaderSize, length), length);
     if (character < 0) break;
     out[count++] = static_cast<char16_t>(character);
     at += kStringHeaderSize + length;
@@ -336,7 +337,7 @@ void ReadSection(RecordReader& records, std::uint64_t bound, const cipher::Symbo
                            payload.size() <= PayloadCache::kMaxLength;
     try {
       if (cacheable) {
-        const int known = cache.Find(PayloadCache::Word(payload.data(), payload.size(), 0), payload.size());
+        const int known = cache.Find(PayloadCache::Word(payload), payload.size());
         if (known >= 0) {
           deliver(static_cast<char16_t>(known));
           continue;
