@@ -9,8 +9,9 @@
 #include "codec/CharacterCipher.h"
 #include "platform/NativePath.h"
 #include "platform/FileError.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/SettingsDirectory.h"
+#include "platform/ShownText.h"
 #include "platform/SystemError.h"
 
 namespace tegami {
@@ -21,6 +22,10 @@ using cipher::kKeyEntryCount;
 using cipher::kMaxMask;
 using cipher::kMinusCodeEntry;
 using cipher::KeyEntryName;
+
+// Names of unknown entries are quoted only this far: a line of junk, or a
+// whole key on one line, must not fill the message.
+constexpr std::size_t kShownNameLength = 32;
 
 std::string Quoted(const std::filesystem::path& path) { return "「" + path.string() + "」"; }
 
@@ -92,7 +97,7 @@ std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path KeyFilePath() { return ProgramDirectory() / NativePath(u"鍵"); }
+std::filesystem::path KeyFilePath() { return SettingsDirectory() / NativePath(u"鍵"); }
 
 void ParseKeyFile(std::string_view text, const std::filesystem::path& path, MessageRecord& record) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -103,10 +108,13 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
   std::size_t line = 0;
   while (!text.empty()) {
     ++line;
-    const auto end = text.find('\n');
+    // Lines end in LF, CR LF or CR alone: a file of CR-only line ends would
+    // otherwise be one line, and a value would run into the next entries.
+    const auto end = text.find_first_of("\r\n");
     std::string_view content = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (content.ends_with('\r')) content.remove_suffix(1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
     content = Trim(content);
     if (content.empty() || content.front() == '#') continue;
 
@@ -119,7 +127,7 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
     const auto entry = EntryOfName(name);
     if (!entry) {
       throw LineError(path, line,
-                      "「" + std::string(name) +
+                      "「" + ShownText(name, kShownNameLength) +
                           "」という項目はありません（FirstMask, SecondMask, MinusCode, Digit0 から Digit9 まで）");
     }
     const std::string shown_name = "「" + std::string(name) + "」";
@@ -130,14 +138,14 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
 
     if (*entry < kMinusCodeEntry) {
       const auto mask = MaskValue(value);
+      // The masks are part of the key: a message names the entry, never its value.
       if (!mask) {
         throw LineError(path, line,
-                        shown_name + "の値「" + std::string(value) + "」は数ではありません（0x0000 から " +
-                            Hex(kMaxMask) + " までの 16 進数か、10 進数で書きます）");
+                        shown_name + "の値が数ではありません（0x0000 から " + Hex(kMaxMask) +
+                            " までの 16 進数か、10 進数で書きます）");
       }
       if (*mask > kMaxMask) {
-        throw LineError(path, line,
-                        shown_name + "の値「" + std::string(value) + "」が大きすぎます（" + Hex(kMaxMask) + " まで）");
+        throw LineError(path, line, shown_name + "の値が大きすぎます（" + Hex(kMaxMask) + " まで）");
       }
       (*entry == cipher::kFirstMaskEntry ? key.FirstMask : key.SecondMask) = static_cast<std::uint16_t>(*mask);
     } else {
@@ -190,10 +198,12 @@ std::string FormatKeyFile(const MessageRecord& key) {
       "# Tegami の鍵ファイル / Tegami key file\n"
       "#\n"
       "# この鍵で書いた手紙は、同じ鍵ファイルを持つ Tegami でしか読めません。\n"
-      "# 使うには、プログラムと同じフォルダーに「鍵」という名前で置きます。\n"
+      "# 使うには、プログラムと同じフォルダー（そこに書き込めないときは\n"
+      "# ~/.config/tegami/）に「鍵」という名前で置きます。\n"
       "# 鍵は手紙とは別の安全な方法で相手に渡してください。\n"
       "# Messages written with this key can be read only by a Tegami that has the\n"
-      "# same key file, named 鍵 in the program's folder. Hand it to the other\n"
+      "# same key file, named 鍵 in the program's folder (or in ~/.config/tegami/\n"
+      "# when that folder is not writable). Hand it to the other\n"
       "# person by a safe way, never together with the messages.\n"
       "#\n"
       "# Lines starting with # are comments. Masks: 0x0000 to 0x7FFF (hex or decimal).\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 class QApplication;
 
 namespace tegami {
@@ -8,5 +10,11 @@ namespace tegami {
 // Fonts.h, Qt's own Japanese texts for its dialogs whatever the locale, and
 // PrepareProcess (ProcessSetup.h). The program's icon is the caller's.
 void PrepareApplication(QApplication& application);
+
+// The user's configuration folder for Tegami as the desktop names it
+// (QStandardPaths::AppConfigLocation: ~/.config/tegami on Linux, following
+// XDG_CONFIG_HOME); empty when the system gives none. The program hands it to
+// SetUserConfigDirectory when it starts.
+std::filesystem::path UserConfigDirectoryOfDesktop();
 
 }  // namespace tegami

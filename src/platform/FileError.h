@@ -38,4 +38,10 @@ class FileMissing : public FileError {
   using FileError::FileError;
 };
 
+// A symbolic link is at the path, but its target is gone.
+class LinkTargetMissing : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 }  // namespace tegami

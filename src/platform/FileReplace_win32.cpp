@@ -1,7 +1,10 @@
 #include <windows.h>
+// windows.h first: sddl.h needs its types.
+#include <sddl.h>
 
 #include <cerrno>
-#include <charconv>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -113,7 +116,17 @@ std::filesystem::path FinalTarget(const std::filesystem::path& target) {
     if (error) throw MakeFileError(target, kCannotSave, error.value());
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
-  throw MakeFileError(target, kCannotSave, std::string("シンボリックリンクが多すぎます"));
+  throw MakeFileError(target, kCannotSave, ELOOP);
+}
+
+using PieceSource = std::function<std::string_view()>;
+
+PieceSource OnePiece(std::string_view contents) {
+  return [contents, given = false]() mutable {
+    if (given) return std::string_view();
+    given = true;
+    return contents;
+  };
 }
 
 int WriteAll(HANDLE file, std::string_view contents) {
@@ -126,35 +139,77 @@ int WriteAll(HANDLE file, std::string_view contents) {
   return 0;
 }
 
+// Writes the pieces and flushes them to the disk; 0 or the errno.
+int Fill(HANDLE file, const PieceSource& next_piece) {
+  for (std::string_view piece = next_piece(); !piece.empty(); piece = next_piece()) {
+    if (const int error = WriteAll(file, piece); error != 0) return error;
+  }
+  return ::FlushFileBuffers(file) ? 0 : LastErrorAsErrno();
+}
+
 // The new file, written and flushed to the disk under a temporary name in
-// `folder`; its full path.
-std::filesystem::path WriteTemporary(const std::filesystem::path& folder, std::string_view contents, DWORD attributes,
-                                     const std::filesystem::path& target) {
+// `folder`; its full path. What `next_piece` throws is thrown on, after the
+// new file is removed.
+std::filesystem::path WriteTemporary(const std::filesystem::path& folder, const PieceSource& next_piece,
+                                     DWORD attributes, SECURITY_ATTRIBUTES* security,
+                                     const std::filesystem::path& target, const char* action) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path temporary = folder / TemporaryName();
     // No sharing: nobody reads a half-written file, and no tidying of another
     // save deletes it.
-    Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+    Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, attributes, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      throw MakeFileError(target, kCannotSave, ErrnoOfWindowsError(error));
+      throw MakeFileError(target, action, ErrnoOfWindowsError(error));
     }
-    int error = WriteAll(file.get(), contents);
-    if (error == 0 && !::FlushFileBuffers(file.get())) error = LastErrorAsErrno();
+    int error = 0;
+    try {
+      error = Fill(file.get(), next_piece);
+    } catch (...) {
+      file.Close();
+      ::DeleteFileW(temporary.c_str());
+      throw;
+    }
     if (const int closed = file.Close(); error == 0) error = closed;
     if (error != 0) {
       ::DeleteFileW(temporary.c_str());
-      throw MakeFileError(target, kCannotSave, error);
+      throw MakeFileError(target, action, error);
     }
     return temporary;
   }
-  throw MakeFileError(target, kCannotSave, EEXIST);
+  throw MakeFileError(target, action, EEXIST);
+}
+
+struct LocalFreeDeleter {
+  void operator()(void* memory) const { ::LocalFree(memory); }
+};
+
+// "D:P(A;;FA;;;S-1-5-21-...)": a protected access list (nothing inherited
+// from the folder) with one entry, full access for the user this program runs
+// as. Empty when the user cannot be told.
+std::wstring OwnerOnlyAccessList() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  auto buffer = std::make_unique<unsigned char[]>(size);
+  const BOOL got = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.get(), size, &size);
+  ::CloseHandle(token);
+  if (!got) return {};
+  wchar_t* sid_text = nullptr;
+  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &sid_text)) return {};
+  const std::unique_ptr<void, LocalFreeDeleter> sid_owner(sid_text);
+  return L"D:P(A;;FA;;;" + std::wstring(sid_text) + L")";
 }
 
 }  // namespace
 
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents) {
+  ReplaceFileAtomically(target, OnePiece(contents));
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSource& next_piece) {
   if (target.filename().empty()) throw MakeFileError(target, kCannotSave, EISDIR);
   const std::filesystem::path destination = FinalTarget(target);
   const std::filesystem::path folder = destination.parent_path().empty() ? "." : destination.parent_path();
@@ -176,13 +231,44 @@ void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
   }
 
   RemoveStaleTemporaryFiles(folder);
-  const std::filesystem::path temporary = WriteTemporary(folder, contents, attributes, target);
+  const std::filesystem::path temporary = WriteTemporary(folder, next_piece, attributes, nullptr, target, kCannotSave);
   // One rename within the folder: a reader sees the earlier file or the new
   // one. MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
   if (!::MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const int error = LastErrorAsErrno();
     ::DeleteFileW(temporary.c_str());
     throw MakeFileError(target, kCannotSave, error);
+  }
+}
+
+void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents) {
+  constexpr const char* kCannotCreate = "作れません";
+  if (path.filename().empty()) throw MakeFileError(path, kCannotCreate, EISDIR);
+  std::error_code lookup;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, lookup))) {
+    throw MakeFileError(path, kCannotCreate, EEXIST);
+  }
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  const std::wstring access_list = OwnerOnlyAccessList();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (access_list.empty() ||
+      !::ConvertStringSecurityDescriptorToSecurityDescriptorW(access_list.c_str(), SDDL_REVISION_1, &descriptor,
+                                                              nullptr)) {
+    throw MakeFileError(path, kCannotCreate, LastErrorAsErrno());
+  }
+  const std::unique_ptr<void, LocalFreeDeleter> descriptor_owner(descriptor);
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
+
+  RemoveStaleTemporaryFiles(folder);
+  const std::filesystem::path temporary =
+      WriteTemporary(folder, OnePiece(contents), FILE_ATTRIBUTE_NORMAL, &security, path, kCannotCreate);
+  // Without MOVEFILE_REPLACE_EXISTING the rename refuses a name that is
+  // taken, a file made at `path` meanwhile included: the file appears whole
+  // under its name, or not at all.
+  if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const int error = LastErrorAsErrno();
+    ::DeleteFileW(temporary.c_str());
+    throw MakeFileError(path, kCannotCreate, error);
   }
 }
 

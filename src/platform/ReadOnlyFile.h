@@ -17,9 +17,9 @@ class ReadOnlyFile {
   // Opens the file at `path` for reading, following symbolic links, and never
   // waits: a FIFO, a device, a socket or a folder is refused at once.
   // Throws FileMissing when nothing at all is at `path` (neither a file nor a
-  // link; also when a folder on the way is missing), FileError for every other
-  // failure, a symbolic link whose target is gone included. The messages read
-  // 「path」を開けません（reason）.
+  // link; also when a folder on the way is missing), LinkTargetMissing for a
+  // symbolic link whose target is gone, FileError for every other failure.
+  // The messages read 「path」を開けません（reason）.
   explicit ReadOnlyFile(const std::filesystem::path& path);
   ~ReadOnlyFile();
   ReadOnlyFile(ReadOnlyFile&& other) noexcept;
@@ -48,7 +48,7 @@ class ReadOnlyFile {
 // The whole of a small file (a settings file, a key file) read through
 // ReadOnlyFile: at most `limit` bytes. A longer file, or one that grows past
 // `limit` while it is read, is refused, so that no file can make the program
-// read without end. Throws FileMissing and FileError as ReadOnlyFile does.
+// read without end. Throws as ReadOnlyFile does.
 std::string ReadSmallFile(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace tegami

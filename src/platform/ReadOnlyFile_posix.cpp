@@ -27,7 +27,10 @@ constexpr const char* kNotRegular = "通常のファイルではありません"
   }
   // Something is there, yet the name leads nowhere: a symbolic link whose
   // target is gone (kept on a drive that is not mounted, say).
-  if (error == ENOENT) throw MakeFileError(path, kCannotOpen, std::string("リンク先のファイルが見つかりません"));
+  if (error == ENOENT) {
+    const FileError broken = MakeFileError(path, kCannotOpen, std::string("リンク先のファイルが見つかりません"));
+    throw LinkTargetMissing(broken.what(), path, ENOENT);
+  }
   throw MakeFileError(path, kCannotOpen, error);
 }
 

@@ -5,8 +5,9 @@
 #include "platform/FileError.h"
 #include "platform/FileReplace.h"
 #include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/SettingsDirectory.h"
+#include "platform/ShownText.h"
 
 namespace tegami {
 namespace {
@@ -30,6 +31,8 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     return ReadSmallFile(path, kMaxSettingsFileSize);
   } catch (const FileMissing&) {
     throw SettingsFileMissing(Quoted(path) + "がありません", path);
+  } catch (const LinkTargetMissing& error) {
+    throw SettingsFileDanglingLink(error.what(), path);
   } catch (const FileError& error) {
     // A FIFO, a device, a folder, a file too long, a link whose target is
     // gone: a file that cannot be read, never a wait and never a missing file.
@@ -49,8 +52,7 @@ std::int32_t ReadItem(const std::filesystem::path& path, std::string_view conten
   std::u16string text(item.begin(), item.end());
   const auto value = ConvertSpeedText(text);
   if (!value) {
-    constexpr std::size_t kShown = 24;
-    const std::string shown = item.size() > kShown ? std::string(item.substr(0, kShown)) + "…" : std::string(item);
+    const std::string shown = ShownText(item, 24);
     Fail(path, std::string(which) + "の値「" + shown + "」が -2147483648 から 2147483647 までの数ではありません");
   }
   while (at < contents.size() && contents[at] == ' ') ++at;
@@ -67,7 +69,7 @@ void AppendLine(std::string& text, std::int32_t value) {
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath() { return ProgramDirectory() / NativePath(u"設定"); }
+std::filesystem::path SettingsFilePath() { return SettingsDirectory() / NativePath(u"設定"); }
 
 void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into) {
   const std::string contents = ReadWholeFile(path);

@@ -36,7 +36,15 @@ class SettingsFileMissing : public SettingsFileError {
   using SettingsFileError::SettingsFileError;
 };
 
-// ProgramDirectory()/"設定".
+// The settings file is a symbolic link whose target is gone: not a missing
+// file (nothing may be created over the link), but no values either.
+class SettingsFileDanglingLink : public SettingsFileError {
+ public:
+  using SettingsFileError::SettingsFileError;
+};
+
+// SettingsDirectory()/"設定": beside the program, or in the user's
+// configuration folder when the program's folder cannot be written.
 std::filesystem::path SettingsFilePath();
 
 // The file, as FormatSettingsFile writes it: two lines, TimeStampDelay then
@@ -55,7 +63,8 @@ std::filesystem::path SettingsFilePath();
 //
 // Each value goes into `into` as soon as it is read, so a failure at the
 // second leaves the first read. Throws SettingsFileMissing when nothing is at
-// `path`, SettingsFileError on every other failure.
+// `path`, SettingsFileDanglingLink for a link whose target is gone,
+// SettingsFileError on every other failure.
 void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into);
 
 // The longest settings file that is read; the file as written has 13 to 28

@@ -70,8 +70,10 @@ TEST(KeyGeneratorTest, CreatePrivateFileIsTheOwnersOnlyAndNeverOverwrites) {
   }
 }
 
-int RunKeygen(const std::vector<std::filesystem::path>& arguments) {
-  return testing::RunQuietly(std::filesystem::path(TEGAMI_KEYGEN_PATH), arguments);
+// Runs the program; `without_room` first sets a file size limit of 0 (POSIX
+// systems only).
+int RunKeygen(const std::vector<std::filesystem::path>& arguments, bool without_room = false) {
+  return testing::RunQuietly(std::filesystem::path(TEGAMI_KEYGEN_PATH), arguments, without_room);
 }
 
 TEST(KeyGeneratorTest, TheProgramWritesAKeyFileThatLoadsAndRefusesToOverwriteIt) {
@@ -88,6 +90,16 @@ TEST(KeyGeneratorTest, TheProgramWritesAKeyFileThatLoadsAndRefusesToOverwriteIt)
   ASSERT_EQ(RunKeygen({"--long", folder / "long"}), 0);
   LoadKeyFile(folder / "long", key);
   EXPECT_EQ(key.MinusCode.size(), 4u);
+
+  // Under a file size limit the write fails; nothing stays to block a retry.
+  // Windows has no file size limit.
+  if (!testing::IsWindows()) {
+    const std::filesystem::path limited = folder / "limited";
+    EXPECT_EQ(RunKeygen({limited}, true), 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(limited)));
+    EXPECT_EQ(RunKeygen({limited}), 0);
+    LoadKeyFile(limited, key);
+  }
 
   EXPECT_EQ(RunKeygen({}), 2);
   EXPECT_EQ(RunKeygen({"--help"}), 2);

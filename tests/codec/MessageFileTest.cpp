@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "codec/CipherDecode.h"
@@ -17,8 +16,8 @@ namespace {
 using namespace std::string_literals;
 using testing::BuiltInKey;
 using testing::EmptyRecord;
+using testing::ExampleFileBytes;
 using testing::Hex;
-using testing::ListFolder;
 using testing::MultiCharacterKey;
 using testing::Payload;
 using testing::ReadFileBytes;
@@ -68,9 +67,7 @@ TEST(MessageFileTest, ExampleFilesByteForByte) {
     Message message;
     std::string bytes;
   } cases[] = {
-      {{u"A\u3042", u"", 3, 2, u""},  // Aあ, 24 bytes of records plus the payloads 5 + 7 + 5 + 5
-       Hex("08 00 05 00 32 39 39 32 36  08 00 07 00 51 34 39 32 32 33 31  00 00  00 00"
-           "08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00")},
+      {{u"A\u3042", u"", 3, 2, u""}, ExampleFileBytes()},  // 24 bytes of records, payloads of 5 + 7 + 5 + 5
       {{u"", u"", 3, 2, u""},
        Hex("00 00  00 00  08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00")},
   };
@@ -81,39 +78,6 @@ TEST(MessageFileTest, ExampleFilesByteForByte) {
     MessageRecord record = ReaderRecord(folder / "m.dtrs");
     DecodeMessageFile(record);
     ExpectMessage(record, c.message);
-  }
-}
-
-// Message files checked in under tests/codec/fixtures: the Linux and the
-// Windows build must both write exactly these bytes and read them back, so
-// that a file written on one system reads on the other. The look-alikes
-// (U+301C WAVE DASH, U+00A5 YEN SIGN) come back as what code page 932 keeps.
-// TEGAMI_REWRITE_FIXTURES=1 writes the files anew instead of checking them.
-TEST(MessageFileTest, FixtureFilesAreWrittenAndReadAlikeOnEverySystem) {
-  const std::u16string text = u"拝啓\r\nお元気ですか。〜①ｱｲｳ ¥100\r\n\tまた会いましょう。";
-  const std::u16string read_text = u"拝啓\r\nお元気ですか。～①ｱｲｳ \\100\r\n\tまた会いましょう。";
-  struct Case {
-    const char* name;
-    MessageRecord key;
-    Message written;
-    Message read;
-  } cases[] = {
-      {"letter-built-in-key.dtrs", BuiltInKey(), {text, u"山田太郎", 2, 1, u"ひみつ"},
-       {read_text, u"山田太郎", 2, 1, u"ひみつ"}},
-      {"letter-multi-character-key.dtrs", MultiCharacterKey(), {text, u"差出人", 1, 0, u""},
-       {read_text, u"差出人", 1, 0, u""}},
-  };
-  const std::filesystem::path fixtures = TEGAMI_FIXTURE_DIR;
-  const bool rewrite = std::getenv("TEGAMI_REWRITE_FIXTURES") != nullptr;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDirectory folder;
-    Write(folder / "m.dtrs", c.written, c.key);
-    if (rewrite) WriteFileBytes(fixtures / c.name, ReadFileBytes(folder / "m.dtrs"));
-    EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), ReadFileBytes(fixtures / c.name));
-    MessageRecord record = ReaderRecord(fixtures / c.name, c.key);
-    DecodeMessageFile(record);
-    ExpectMessage(record, c.read);
   }
 }
 
@@ -196,6 +160,10 @@ TEST(MessageFileTest, HandMadeFiles) {
       {"seven bytes", StringRecord("7") + EmptyRecord(), {u"\uFFFD"}, key},
       {"a code string split across two records",
        StringRecord(a + kana.substr(0, 1)) + StringRecord(kana.substr(1)) + EmptyRecord(), {u"A\u3042"}, key},
+      {"the same split code strings again: a payload ending mid-code is not taken for a whole one",
+       StringRecord(a + kana.substr(0, 1)) + StringRecord(kana.substr(1)) + StringRecord(a + kana.substr(0, 1)) +
+           StringRecord(kana.substr(1)) + record_of(u'A') + EmptyRecord(),
+       {u"A\u3042A\u3042A"}, key},
       {"the name, display and delete sections share one match buffer",
        EmptyRecord() + StringRecord(Payload(u'n', long_key) + "K") + EmptyRecord() + StringRecord("9FGHEBD") +
            EmptyRecord() + StringRecord(Payload(u'2', long_key)),
@@ -294,30 +262,6 @@ TEST(MessageFileTest, FilesThatCannotBeOpenedAreFileErrors) {
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
     }
   }
-}
-
-TEST(MessageFileTest, SavingOverALongerFileLeavesExactlyTheNewFile) {
-  TempDirectory folder;
-  Write(folder / "new.dtrs", {u"short", u"", 3, 2, u""});
-  Write(folder / "m.dtrs", {std::u16string(1000, u'\u3042'), u"long name", 1, 1, u"password"});
-  Write(folder / "m.dtrs", {u"short", u"", 3, 2, u""});
-  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), ReadFileBytes(folder / "new.dtrs"));
-  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs new.dtrs");
-}
-
-TEST(MessageFileTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile) {
-  TempDirectory folder;
-  WriteFileBytes(folder / "plain", "a file where a folder should be");
-  Write(folder / "m.dtrs", {u"earlier", u"", 3, 2, u""});
-  const std::string earlier = ReadFileBytes(folder / "m.dtrs");
-  {
-    testing::FailingSaves failing(folder / "m.dtrs");
-    EXPECT_THROW(Write(folder / "m.dtrs", {u"a longer message than the limit allows", u"", 3, 2, u""}), FileError);
-  }
-  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), earlier);
-  EXPECT_THROW(Write(folder / "missing" / "m.dtrs", {u"x"}), FileError);
-  EXPECT_THROW(Write(folder / "plain" / "m.dtrs", {u"x"}), FileError);
-  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs plain");
 }
 
 TEST(MessageFileTest, AFileWrittenWithOneKeyDoesNotReadWithAnother) {

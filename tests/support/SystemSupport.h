@@ -5,14 +5,29 @@
 // such thing, the test skips with the reason given here.
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tegami::testing {
 
 // True on Windows, for the few checks whose expected value differs there.
 bool IsWindows();
+inline constexpr const char* kNoPermissionBits = "Windows has no permission bits";
+
+// True when this system lets the tests make symbolic links (wine does not).
+inline bool CanMakeSymbolicLinks() {
+  std::error_code error;
+  const std::filesystem::path probe =
+      std::filesystem::temp_directory_path(error) / ("tegami-link-probe-" + std::to_string(std::rand()));
+  std::filesystem::create_symlink("nowhere", probe, error);
+  if (error) return false;
+  std::filesystem::remove(probe, error);
+  return true;
+}
+inline constexpr const char* kNoSymbolicLinks = "this system makes no symbolic links (wine)";
 
 // Makes every save over the existing file `path` fail for the life of the
 // object: a file size limit of 16 bytes on Linux (the new file cannot be
@@ -70,6 +85,9 @@ void SetEnvironmentDefault(const char* name, const char* value);
 // Runs a program of this build with `arguments` (each passed as one argument,
 // quoted for the system's shell), its output thrown away, and returns its exit
 // status (-1 when it did not end normally).
-int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments);
+// `without_room` runs it under a file size limit of 0 (ignored on Windows,
+// which has none).
+int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
+               bool without_room = false);
 
 }  // namespace tegami::testing

@@ -96,7 +96,7 @@ void SetEnvironmentDefault(const char* name, const char* value) {
   if (std::getenv(name) == nullptr) ::_putenv_s(name, value);
 }
 
-int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments) {
+int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments, bool) {
   // Wide all through, so that Japanese names arrive whole; cmd.exe takes the
   // outer quotes off a line that starts with one.
   std::wstring command = L"\"\"" + std::filesystem::absolute(program).make_preferred().native() + L"\"";

@@ -12,7 +12,6 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Twips.h"
-#include "support/SystemSupport.h"
 
 namespace tegami::testing {
 namespace {
@@ -109,16 +108,24 @@ TEST_F(ViewerTest, UnreadableSettingsKeepWhatWasReadAndAreNotRewritten) {
   }
 }
 
-TEST_F(ViewerTest, MessageWithoutPasswordAsksNone) {
+// No password, no prompt; the right one, asked once: either way the message
+// plays, from its sender.
+TEST_F(ViewerTest, MessageWithoutPasswordOrWithTheRightOnePlays) {
   UseZeroDelays();
-  const QString path = WriteMessage(Message(u"本文").From(u"山田"));
+  for (const std::u16string& password : {std::u16string(), std::u16string(u"Secret")}) {
+    SCOPED_TRACE(password.empty() ? "no password" : "the right password");
+    const QString path = WriteMessage(Message(u"abc").Mode(1).From(u"山田").Password(password));
+    if (!password.empty()) prompts.AnswerInput(QString::fromStdU16String(password));
+    const std::size_t asked = prompts.Requests(PromptRequest::Input).size();
 
-  Open(path);
+    EXPECT_EQ(Open(path), (std::vector<std::int32_t>{1, 2, 3}));
 
-  EXPECT_TRUE(prompts.Requests(PromptRequest::Input).empty());
-  EXPECT_EQ(viewer.Caption(), path);
-  EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"山田"));
-  EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+    EXPECT_EQ(prompts.Requests(PromptRequest::Input).size(), asked + (password.empty() ? 0 : 1));
+    EXPECT_EQ(viewer.Caption(), path);
+    EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"山田"));
+    EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
 }
 
 TEST_F(ViewerTest, WrongPasswordShowsNothingAndTheMarkedFileIsGoneAllTheSame) {
@@ -263,23 +270,6 @@ TEST_F(ViewerTest, BrokenKeyFileStopsTheLoadBeforeAnyFileIsAsked) {
   EXPECT_TRUE(prompts.Messages()[0].contains(QStringLiteral(u"鍵"))) << prompts.Messages()[0].toStdString();
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_TRUE(viewer.UnloadForm());
-}
-
-TEST_F(ViewerTest, FileThatCannotBeErasedIsReportedAndTheMessageStillPlays) {
-  UseZeroDelays();
-  const QString path = WriteMessage(Message(u"abc").Mode(1).Erase().Password(u"pw"));
-  const std::filesystem::path native = NativePath(path.toStdU16String());
-  if (!testing::ProtectFromRemoval(native, true)) GTEST_SKIP() << "this file system cannot protect a file from removal";
-  prompts.AnswerMessage();
-  prompts.AnswerInput(QStringLiteral("pw"));
-
-  const auto counters = Open(path);
-  testing::ProtectFromRemoval(native, false);
-
-  ASSERT_EQ(prompts.Messages().size(), 1u);
-  EXPECT_TRUE(prompts.Messages()[0].contains(path)) << prompts.Messages()[0].toStdString();
-  EXPECT_EQ(counters, (std::vector<std::int32_t>{1, 2, 3}));
-  EXPECT_TRUE(Exists(path));
 }
 
 TEST_F(ViewerTest, EachLoadStartsAfresh) {
