@@ -2,7 +2,6 @@
 // folder can be written, else in the user's configuration folder, with the
 // same bytes either way.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QTest>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include "settings/Options.h"
 #include "settings/SettingsFile.h"
 #include "support/ScriptedPrompts.h"
+#include "support/SystemSupport.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
@@ -57,7 +57,8 @@ class SettingsLocationTest : public ::testing::TestWithParam<Unwritable> {
       SetProgramDirectoryForTesting(program / "gone");
       return true;
     }
-    if (::geteuid() == 0) return false;
+    // A read-only attribute does not stop writing into a Windows folder.
+    if (testing::IsPrivileged() || testing::IsWindows()) return false;
     fs::permissions(program.path(), fs::perms::owner_read | fs::perms::owner_exec);
     return true;
   }
@@ -83,7 +84,8 @@ TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsBothFilesAndNoTrace) {
 
 TEST_P(SettingsLocationTest, AnUnwritableProgramFolderMovesBothFilesToTheConfigFolder) {
   if (!MakeProgramFolderUnwritable()) {
-    GTEST_SKIP() << "needs an ordinary user; .ci/run runs the unprivileged label as one";
+    GTEST_SKIP() << (testing::IsWindows() ? "a read-only attribute does not stop writing into a Windows folder"
+                                          : "needs an ordinary user; .ci/run runs the unprivileged label as one");
   }
   EXPECT_EQ(SettingsFilePath(), Config() / "設定");
   EXPECT_EQ(KeyFilePath(), Config() / "鍵");

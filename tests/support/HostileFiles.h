@@ -18,7 +18,7 @@ struct HostileFile {
 
 // A FIFO, a link to a FIFO, links to /dev/zero and /dev/urandom, a link whose
 // target is gone, a folder, and a regular file holding `oversized_contents`
-// (a sound file made too long).
+// (a sound file made too long); of these, those that the system can make.
 std::vector<HostileFile> HostileFiles(const std::string& oversized_contents);
 
 }  // namespace tegami::testing

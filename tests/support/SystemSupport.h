@@ -29,6 +29,25 @@ inline bool CanMakeSymbolicLinks() {
 }
 inline constexpr const char* kNoSymbolicLinks = "this system makes no symbolic links (wine)";
 
+// True when permissions stop no write of this process (root on Linux); a
+// test that needs one refused then skips. Never on Windows, where the tests
+// refuse writes by attributes and sharing instead.
+bool IsPrivileged();
+
+// Makes the removal of the file at `path` fail for the life of the object:
+// its folder read-only on Linux (which root ignores: see IsPrivileged), the
+// file's read-only attribute on Windows. The file itself stays readable.
+class RefusedRemoval {
+ public:
+  explicit RefusedRemoval(const std::filesystem::path& path);
+  ~RefusedRemoval();
+  RefusedRemoval(const RefusedRemoval&) = delete;
+  RefusedRemoval& operator=(const RefusedRemoval&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Makes every save over the existing file `path` fail for the life of the
 // object: a file size limit of 16 bytes on Linux (the new file cannot be
 // written), the read-only attribute on Windows (the file refuses to be

@@ -42,6 +42,13 @@ HeldOpen::~HeldOpen() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
+bool IsPrivileged() { return ::geteuid() == 0; }
+
+RefusedRemoval::RefusedRemoval(const std::filesystem::path& path) : path_(path.parent_path()) {
+  ::chmod(path_.c_str(), 0555);
+}
+RefusedRemoval::~RefusedRemoval() { ::chmod(path_.c_str(), 0755); }
+
 int OpenFileCount() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;

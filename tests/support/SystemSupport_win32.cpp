@@ -23,6 +23,11 @@ HeldOpen::~HeldOpen() {
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
 }
 
+bool IsPrivileged() { return false; }
+
+RefusedRemoval::RefusedRemoval(const std::filesystem::path& path) : path_(path) { ProtectFromRemoval(path, true); }
+RefusedRemoval::~RefusedRemoval() { ProtectFromRemoval(path_, false); }
+
 int OpenFileCount() {
   DWORD count = 0;
   ::GetProcessHandleCount(::GetCurrentProcess(), &count);

@@ -1,34 +1,19 @@
 // A message marked for erasing whose file cannot be removed: the user is
-// told, and the message is shown all the same. A folder that its user may
-// read but not change refuses the removal; root changes any folder, so the
-// test needs an ordinary user.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// told, and the message is shown all the same. On Linux a folder that its
+// user may read but not change refuses the removal, and root changes any
+// folder, so the test needs an ordinary user there; on Windows the file's
+// read-only attribute refuses it.
 #include <filesystem>
 
 #include "ViewerFixture.h"
 #include "platform/NativePath.h"
+#include "support/SystemSupport.h"
 
 namespace tegami::testing {
 namespace {
 
-// The folder is read-only while the object lives.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const std::filesystem::path& folder) : folder_(folder) {
-    EXPECT_EQ(::chmod(folder_.c_str(), 0555), 0) << folder_;
-  }
-  ~ReadOnlyFolder() { ::chmod(folder_.c_str(), 0755); }
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
- private:
-  std::filesystem::path folder_;
-};
-
 TEST_F(ViewerTest, FileThatCannotBeErasedIsReportedAndTheMessageStillPlays) {
-  if (::geteuid() == 0) GTEST_SKIP() << "needs an ordinary user; .ci/run runs the unprivileged label as one";
+  if (IsPrivileged()) GTEST_SKIP() << "needs an ordinary user; .ci/run runs the unprivileged label as one";
   UseZeroDelays();
   const QString path = WriteMessage(Message(u"abc").Mode(1).Erase().Password(u"pw"));
   const std::string bytes = ReadFileBytes(NativePath(path.toStdU16String()));
@@ -37,7 +22,7 @@ TEST_F(ViewerTest, FileThatCannotBeErasedIsReportedAndTheMessageStillPlays) {
 
   std::vector<std::int32_t> counters;
   {
-    const ReadOnlyFolder read_only(files.path());
+    const RefusedRemoval refused(NativePath(path.toStdU16String()));
     counters = Open(path);
   }
 
