@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "codec/CharacterCipher.h"
@@ -79,14 +80,22 @@ void CountBytes(benchmark::State& state, std::uintmax_t file_bytes) {
   state.counters["file_MB"] = static_cast<double>(file_bytes) / 1e6;
 }
 
-void Decode(benchmark::State& state, const std::filesystem::path& path) {
+// Only a hostile file may fail to decode. A regular message that fails, or
+// stops before its last section, ends the program with the reason: a decoder
+// that gives up early must not look fast.
+void Decode(benchmark::State& state, const std::filesystem::path& path, bool hostile = false) {
   for (auto _ : state) {
     MessageRecord record;
     tegami::LoadCodeTable(record);
     record.OpenPath = tegami::PathText(path);
-    try {
+    if (hostile) {
+      try {
+        tegami::DecodeMessageFile(record);
+      } catch (const tegami::MessageFileError&) {
+      }
+    } else {
       tegami::DecodeMessageFile(record);
-    } catch (const tegami::MessageFileError&) {
+      if (record.PassWordValue != u"password") throw std::runtime_error(path.string() + " did not decode whole");
     }
     benchmark::DoNotOptimize(record.DecodedText.data());
   }
@@ -151,13 +160,13 @@ std::filesystem::path HostileFile(const char* name, char fill, char last) {
 }
 
 // Junk that no code string can match: each section ends at its first record.
-void BM_Decode16MiB_HostileJunk(benchmark::State& state) { Decode(state, HostileFile("junk16.dtrs", 'Z', 'Z')); }
+void BM_Decode16MiB_HostileJunk(benchmark::State& state) { Decode(state, HostileFile("junk16.dtrs", 'Z', 'Z'), true); }
 BENCHMARK(BM_Decode16MiB_HostileJunk)->Unit(benchmark::kMillisecond);
 
 // The code of "0" 65534 times and then another digit: number texts of 65535
 // symbols, each one valid (leading zeros), so every byte is read and matched.
 void BM_Decode16MiB_HostileLongNumbers(benchmark::State& state) {
-  Decode(state, HostileFile("zeros16.dtrs", '7', '2'));
+  Decode(state, HostileFile("zeros16.dtrs", '7', '2'), true);
 }
 BENCHMARK(BM_Decode16MiB_HostileLongNumbers)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,6 @@ namespace tegami {
 namespace {
 
 using testing::BuiltInKey;
-using testing::Hex;
 using testing::HostileFiles;
 using testing::MultiCharacterKey;
 using testing::ReadFileBytes;
@@ -54,9 +53,7 @@ TEST_F(KeyFileTest, NoKeyFileGivesTheBuiltInKeyAndTheSameFilesAsEver) {
   LoadProgramCodeTable(record);
   EXPECT_TRUE(SameKey(record, BuiltInKey()));
   // The bytes that the example message has always been written as.
-  EXPECT_EQ(WriteExample(record),
-            Hex("08 00 05 00 32 39 39 32 36  08 00 07 00 51 34 39 32 32 33 31  00 00  00 00"
-                "08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00"));
+  EXPECT_EQ(WriteExample(record), testing::ExampleFileBytes());
 }
 
 TEST_F(KeyFileTest, AKeyFileOfLongCodeStringsWritesAndReadsItsOwnFiles) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <optional>
 #include <string>
 
 #include "platform/ProgramDirectory.h"
@@ -241,6 +242,46 @@ TEST_F(OptionsTest, WriteFailuresAreReportedAndTheProgramGoesOn) {
   QTest::mouseClick(options.OK, Qt::LeftButton);
   EXPECT_FALSE(options.IsLoaded());
   EXPECT_EQ(ReadFileBytes(folder / "gone" / "設定"), " 250 \r\n 50 \r\n");
+}
+
+// Whatever an earlier load showed or the user typed before closing, each
+// load shows the file as it is now, and nothing else.
+TEST_F(OptionsTest, EachLoadShowsTheFileAsItIsThenNotWhatWasTypedBefore) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> contents;  // none: the file is missing
+    std::string boxes;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"a file that cannot be read", std::string(" 250 \r\n"), "|", true},
+      {"an empty file", std::string(), "|", true},
+      {"a missing file", std::nullopt, "100|50", false},
+      {"a readable file", std::string(" 7 \r\n 9 \r\n"), "7|9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(SettingsFile(), " 250 \r\n 30 \r\n");
+    options.ShowForm();
+    ASSERT_EQ(Boxes(), "250|30");
+    Type(options.TStext, QStringLiteral("12"));
+    Type(options.SStext, QStringLiteral("34"));
+    options.OK->setFocus();
+    options.close();
+    ASSERT_FALSE(options.IsLoaded());
+    if (c.contents) {
+      WriteFileBytes(SettingsFile(), *c.contents);
+    } else {
+      std::filesystem::remove(SettingsFile());
+    }
+    if (c.reported) prompts.AnswerMessage();
+
+    options.ShowForm();
+
+    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_EQ(options.focusWidget(), options.TStext);
+    options.UnloadForm();
+  }
 }
 
 }  // namespace
