@@ -24,7 +24,6 @@ using namespace message_format;
 // Six symbols (a "-" and five digits) of the longest code strings a key may hold.
 static_assert(6 * kMaxCodeStringLength <= kMaxPayloadSize);
 
-
 std::u16string DecimalText(std::int32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "codec/CharacterCipher.h"
-#include "platform/NativePath.h"
 #include "platform/FileError.h"
+#include "platform/NativePath.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/SystemError.h"
