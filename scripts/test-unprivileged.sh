@@ -25,7 +25,7 @@ if ! command -v setpriv >/dev/null || [[ -z "$group" ]]; then
   exit 0
 fi
 
-work="$(mktemp -d /tmp/tegami-unprivileged.XXXXXX)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/tegami-unprivileged.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 # The copy's test files name the copy: the tests (re)discover themselves there,
 # which needs a build folder that the user may write.

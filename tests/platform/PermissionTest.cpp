@@ -73,6 +73,25 @@ TEST_F(PermissionTest, AFolderThatCannotBeWrittenKeepsWhatItHolds) {
   }
 }
 
+TEST_F(PermissionTest, ALinkThatCannotBeRemovedIsReportedAfterItsTargetIsErased) {
+  const std::filesystem::path links = folder / "links";
+  std::filesystem::create_directory(links);
+  WriteFileBytes(folder / "m.dtrs", "message");
+  std::filesystem::create_symlink(folder / "m.dtrs", links / "m.dtrs");
+  const FileIdentity read = ReadOnlyFile(links / "m.dtrs").identity();
+  const Mode read_only(links, 0500);
+  try {
+    EraseFileByIdentity(links / "m.dtrs", read);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find(std::string(kDenied) + "。リンク先のファイルは消去しました"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "m.dtrs"));
+  EXPECT_TRUE(std::filesystem::is_symlink(links / "m.dtrs"));
+}
+
 // A file that exists but may not be read is never taken for a missing one:
 // the viewer would write the defaults over the settings, and the program
 // would fall back to the built-in key.
