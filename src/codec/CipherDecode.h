@@ -65,10 +65,10 @@ void LoadCodeTable(MessageRecord& record);
 
 // Writes the message file of `record` at SavePath: the records of SourceText,
 // SenderName, the decimal texts of DisplayMode and DeleteMode, and
-// PassWordValue. The whole file is built in memory and then replaces whatever
-// was at SavePath in one step (platform/FileReplace.h), so a failed save leaves
-// the earlier file untouched and no temporary file behind. Changes nothing in
-// the record.
+// PassWordValue. The file is made in pieces of a fixed size, written to a
+// temporary file one after another, and then replaces whatever was at SavePath
+// in one step (platform/FileReplace.h), so a failed save leaves the earlier
+// file untouched and no temporary file behind. Changes nothing in the record.
 // Throws FileError when the file cannot be written, std::invalid_argument when
 // the record's key breaks the cipher's conditions (CheckCodeTable).
 void EncodeMessageFile(MessageRecord& record);

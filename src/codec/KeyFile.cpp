@@ -9,8 +9,8 @@
 #include "codec/CharacterCipher.h"
 #include "platform/FileError.h"
 #include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/SettingsDirectory.h"
 #include "platform/SystemError.h"
 
 namespace tegami {
@@ -92,7 +92,7 @@ std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path KeyFilePath() { return ProgramDirectory() / "鍵"; }
+std::filesystem::path KeyFilePath() { return SettingsDirectory() / "鍵"; }
 
 void ParseKeyFile(std::string_view text, const std::filesystem::path& path, MessageRecord& record) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -195,10 +195,12 @@ std::string FormatKeyFile(const MessageRecord& key) {
       "# Tegami の鍵ファイル / Tegami key file\n"
       "#\n"
       "# この鍵で書いた手紙は、同じ鍵ファイルを持つ Tegami でしか読めません。\n"
-      "# 使うには、プログラムと同じフォルダーに「鍵」という名前で置きます。\n"
+      "# 使うには、プログラムと同じフォルダー（そこに書き込めないときは\n"
+      "# ~/.config/tegami/）に「鍵」という名前で置きます。\n"
       "# 鍵は手紙とは別の安全な方法で相手に渡してください。\n"
       "# Messages written with this key can be read only by a Tegami that has the\n"
-      "# same key file, named 鍵 in the program's folder. Hand it to the other\n"
+      "# same key file, named 鍵 in the program's folder (or in ~/.config/tegami/\n"
+      "# when that folder is not writable). Hand it to the other\n"
       "# person by a safe way, never together with the messages.\n"
       "#\n"
       "# Lines starting with # are comments. Masks: 0x0000 to 0x7FFF (hex or decimal).\n"

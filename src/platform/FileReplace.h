@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace tegami {
@@ -25,6 +26,14 @@ namespace tegami {
 // another thing that is no regular file. Whatever was at `target` is then
 // left untouched and no new file stays behind.
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents);
+
+// The same for contents made piece by piece, so that a large file is neither
+// held whole in memory nor waits for the disk only at the end: `next_piece`
+// gives the next piece (valid until the following call) and the empty piece
+// at the end. What it throws is thrown on, after the new file is removed;
+// the earlier file is then left untouched.
+void ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<std::string_view()>& next_piece);
 
 // Creates a new file at `path` holding exactly `contents`, readable and
 // writable by its owner only (0600) from its first moment, in one step: the

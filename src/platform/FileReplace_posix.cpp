@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -30,6 +31,30 @@ constexpr int kMaxLinks = 40;
 constexpr std::string_view kTemporaryPrefix = ".tegami-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::size_t kRandomDigits = 16;
+
+using PieceSource = std::function<std::string_view()>;
+
+// The source of a single piece: `contents`, then the end.
+PieceSource OnePiece(std::string_view contents) {
+  return [contents, given = false]() mutable {
+    const std::string_view piece = given ? std::string_view() : contents;
+    given = true;
+    return piece;
+  };
+}
+
+// The source of the bytes already in the file `fd`, from its start.
+PieceSource ContentsOf(int fd, const std::filesystem::path& target) {
+  return [fd, target, buffer = std::string(std::size_t{1} << 16, '\0'), offset = off_t{0}]() mutable {
+    for (;;) {
+      const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw MakeFileError(target, kCannotSave, errno);
+      offset += got;
+      return std::string_view(buffer.data(), static_cast<std::size_t>(got));
+    }
+  };
+}
 
 class Descriptor {
  public:
@@ -104,12 +129,20 @@ int WriteAll(int fd, std::string_view contents) {
   return 0;
 }
 
-// Gives a new file its mode, fills it and flushes it to the disk; 0 or the
-// errno. The mode comes first: no one may open the file while it allows more
-// than it will.
-int Fill(int fd, std::string_view contents, std::optional<mode_t> mode) {
+// Gives a new file its mode, fills it with the pieces of `next_piece` and
+// flushes it to the disk; 0 or the errno. The mode comes first: no one may
+// open the file while it allows more than it will. What `next_piece` throws
+// is thrown on.
+int Fill(int fd, const PieceSource& next_piece, std::optional<mode_t> mode) {
   if (mode && ::fchmod(fd, *mode) != 0) return errno;
-  if (const int error = WriteAll(fd, contents); error != 0) return error;
+  off_t written = 0;
+  for (std::string_view piece = next_piece(); !piece.empty(); piece = next_piece()) {
+    if (const int error = WriteAll(fd, piece); error != 0) return error;
+    // Starts writing the piece to the disk while the next one is made, so
+    // that the flush below has little left to wait for.
+    ::sync_file_range(fd, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+    written += static_cast<off_t>(piece.size());
+  }
   if (::fsync(fd) != 0) return errno;
   return 0;
 }
@@ -139,7 +172,7 @@ std::filesystem::path FinalTarget(const std::filesystem::path& target) {
 // A new file without a name (O_TMPFILE) in the folder, or -1 where the system
 // or the file system has none; throws on other failures.
 int OpenUnnamed(int folder, mode_t mode, const std::filesystem::path& target, const char* action) {
-  const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  const int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw MakeFileError(target, action, errno);
   return fd;
 }
@@ -181,7 +214,7 @@ void RenameOver(int folder, const std::string& temporary, const std::string& nam
 }
 
 // The new file written under a temporary name from the start.
-std::string WriteNamed(int folder, std::string_view contents, std::optional<mode_t> mode,
+std::string WriteNamed(int folder, const PieceSource& next_piece, std::optional<mode_t> mode,
                        const std::filesystem::path& target, const char* action = kCannotSave) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName();
@@ -190,7 +223,13 @@ std::string WriteNamed(int folder, std::string_view contents, std::optional<mode
       if (errno == EEXIST) continue;
       throw MakeFileError(target, action, errno);
     }
-    int error = Fill(file.get(), contents, mode);
+    int error = 0;
+    try {
+      error = Fill(file.get(), next_piece, mode);
+    } catch (...) {
+      ::unlinkat(folder, name.c_str(), 0);
+      throw;
+    }
     if (const int closed = file.Close(); error == 0) error = closed;
     if (error != 0) {
       ::unlinkat(folder, name.c_str(), 0);
@@ -224,7 +263,7 @@ void RemoveStaleTemporaryFiles(int folder, std::string_view target_name) {
   }
 }
 
-void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents, NewFile way) {
+void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSource& next_piece, NewFile way) {
   if (target.filename().empty()) throw MakeFileError(target, kCannotSave, EISDIR);
   const std::filesystem::path destination = FinalTarget(target);
   const std::filesystem::path folder_path = destination.parent_path().empty() ? "." : destination.parent_path();
@@ -251,18 +290,23 @@ void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
   if (way == NewFile::kUnnamedWherePossible) {
     Descriptor file(OpenUnnamed(folder.get(), CreationMode(kept_mode), target, kCannotSave));
     if (file.get() >= 0) {
-      if (const int error = Fill(file.get(), contents, kept_mode); error != 0) {
+      if (const int error = Fill(file.get(), next_piece, kept_mode); error != 0) {
         throw MakeFileError(target, kCannotSave, error);
       }
       // The file has a name only from here to the rename: nothing else runs
       // between the two, not even closing it.
       if (const auto temporary = NameTemporarily(file.get(), folder.get(), target)) {
         RenameOver(folder.get(), *temporary, name, target);
-        saved = true;
+      } else {
+        // This process cannot name an unnamed file. The pieces are made only
+        // once, so the bytes move from the unnamed file to a named one.
+        RenameOver(folder.get(), WriteNamed(folder.get(), ContentsOf(file.get(), target), kept_mode, target), name,
+                   target);
       }
+      saved = true;
     }
   }
-  if (!saved) RenameOver(folder.get(), WriteNamed(folder.get(), contents, kept_mode, target), name, target);
+  if (!saved) RenameOver(folder.get(), WriteNamed(folder.get(), next_piece, kept_mode, target), name, target);
   // The rename has happened; a failure to flush the folder is not one of the
   // save, which the user could not mend anyway.
   ::fsync(folder.get());
@@ -287,7 +331,7 @@ void CreatePrivateFile(const std::filesystem::path& path, std::string_view conte
   if (way == NewFile::kUnnamedWherePossible) {
     Descriptor file(OpenUnnamed(folder.get(), kPrivate, path, kCannotCreate));
     if (file.get() >= 0) {
-      if (const int error = Fill(file.get(), contents, kPrivate); error != 0) {
+      if (const int error = Fill(file.get(), OnePiece(contents), kPrivate); error != 0) {
         throw MakeFileError(path, kCannotCreate, error);
       }
       const int error = NameUnnamed(file.get(), folder.get(), name);
@@ -298,17 +342,26 @@ void CreatePrivateFile(const std::filesystem::path& path, std::string_view conte
       if (error != ENOENT && error != EPERM) throw MakeFileError(path, kCannotCreate, error);
     }
   }
-  const std::string temporary = WriteNamed(folder.get(), contents, kPrivate, path, kCannotCreate);
+  const std::string temporary = WriteNamed(folder.get(), OnePiece(contents), kPrivate, path, kCannotCreate);
   const int error = ::linkat(folder.get(), temporary.c_str(), folder.get(), name.c_str(), 0) == 0 ? 0 : errno;
   ::unlinkat(folder.get(), temporary.c_str(), 0);
   if (error != 0) throw MakeFileError(path, kCannotCreate, error);
   ::fsync(folder.get());
 }
 
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents, NewFile way) {
+  ReplaceFileAtomically(target, OnePiece(contents), way);
+}
+
 }  // namespace posix
 
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents) {
   posix::ReplaceFileAtomically(target, contents, posix::NewFile::kUnnamedWherePossible);
+}
+
+void ReplaceFileAtomically(const std::filesystem::path& target,
+                           const std::function<std::string_view()>& next_piece) {
+  posix::ReplaceFileAtomically(target, next_piece, posix::NewFile::kUnnamedWherePossible);
 }
 
 void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents) {

@@ -4,6 +4,7 @@
 // systems, for the tests of the way that a system without unnamed files takes.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace tegami::posix {
@@ -14,6 +15,8 @@ enum class NewFile {
 };
 
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view contents, NewFile way);
+void ReplaceFileAtomically(const std::filesystem::path& target, const std::function<std::string_view()>& next_piece,
+                           NewFile way);
 void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents, NewFile way);
 
 // The temporary files of this program's saves in the folder whose process is

@@ -5,8 +5,8 @@
 #include "platform/FileError.h"
 #include "platform/FileReplace.h"
 #include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/SettingsDirectory.h"
 #include "platform/ShownText.h"
 
 namespace tegami {
@@ -69,7 +69,7 @@ void AppendLine(std::string& text, std::int32_t value) {
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath() { return ProgramDirectory() / NativePath(u"設定"); }
+std::filesystem::path SettingsFilePath() { return SettingsDirectory() / NativePath(u"設定"); }
 
 void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into) {
   const std::string contents = ReadWholeFile(path);

@@ -43,7 +43,8 @@ class SettingsFileDanglingLink : public SettingsFileError {
   using SettingsFileError::SettingsFileError;
 };
 
-// ProgramDirectory()/"設定".
+// SettingsDirectory()/"設定": beside the program, or in the user's
+// configuration folder when the program's folder cannot be written.
 std::filesystem::path SettingsFilePath();
 
 // The file, as FormatSettingsFile writes it: two lines, TimeStampDelay then

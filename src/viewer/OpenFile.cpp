@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "codec/KeyFile.h"
 #include "platform/Controls.h"
@@ -80,6 +82,16 @@ OpenFile::OpenFile(const Form& main_window)
     DrawSurface();
   });
   PictureText->installEventFilter(this);
+  layout_slices_.setInterval(0);
+  connect(&layout_slices_, &QTimer::timeout, this, &OpenFile::LayOutSlice);
+
+  // A screen reader reads the message from the surface, which takes the
+  // focus so that the reader announces it, and the sender's name from
+  // NameText.
+  PictureText->setAccessibleName(QStringLiteral(u"メッセージ"));
+  PictureText->setFocusPolicy(Qt::StrongFocus);
+  PictureText->setFocus(Qt::OtherFocusReason);
+  Staff->setAccessibleName(QStringLiteral(u"スタッフロール"));
 
   surface_color_ = PictureText->BackColor();
   geometry_ = MultiLineTextBoxGeometry(PictureText->width(), PictureText->font());
@@ -87,11 +99,26 @@ OpenFile::OpenFile(const Form& main_window)
 
 OpenFile::~OpenFile() = default;
 
+void OpenFile::ShowFile(const std::u16string& path) {
+  if (IsLoaded()) {
+    ShowForm();
+    return;
+  }
+  // A load that ends before it comes to the file leaves it to no later load.
+  struct Forget {
+    std::optional<std::u16string>& path;
+    ~Forget() { path.reset(); }
+  } forget{given_path_};
+  given_path_ = path;
+  ShowForm();
+}
+
 void OpenFile::ResetControls() {
   SetCaption(kCaption);
   NameText->SetCaption(QString());
   PictureText->SetBackColor(surface_color_);
   PictureText->SetPrintPosition(QPoint(0, 0));
+  PictureText->SetAccessibleText(QString());
   // Erasing the pictures and dropping the layout keeps no earlier message
   // in memory.
   Staff->hide();
@@ -100,6 +127,7 @@ void OpenFile::ResetControls() {
   Staff2->SetBackColor(Staff2->BackColor());
   TempStaff2->SetCaption(QString());
   TextScroll->hide();
+  layout_slices_.stop();
   layout_ = TextLayout();
   printed_ = 0;
   top_line_ = 0;
@@ -138,7 +166,11 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
     return Outcome::Stopped;
   }
 
-  record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+  if (given_path_) {
+    record_.OpenPath = *std::exchange(given_path_, std::nullopt);
+  } else {
+    record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+  }
   if (IsProgramEnding()) return Outcome::Stopped;
   if (record_.OpenPath.empty()) return Outcome::Ended;
 
@@ -197,9 +229,9 @@ void OpenFile::ReadSpeedSettings() {
     try {
       WriteSettingsFile(path, speeds);
     } catch (const std::exception&) {
-      // A program folder that cannot be written (a system-wide install) is
-      // no reason to stop: the defaults serve this load, and only the speed
-      // dialog reports that it cannot write.
+      // A settings folder that cannot be written is no reason to stop: the
+      // defaults serve this load, and only the speed dialog reports that it
+      // cannot write.
     }
   }
   time_stamp_delay_ = speeds.TimeStampDelay;

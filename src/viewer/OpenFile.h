@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QTimer>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "codec/CipherDecode.h"
 #include "platform/Controls.h"
@@ -31,11 +33,18 @@ class OpenFile : public Form {
   explicit OpenFile(const Form& main_window);
   ~OpenFile() override;
 
+  // Shows the viewer as ShowForm() does, with the message file at `path` (a
+  // full path) in place of the open dialog's answer; every other step of the
+  // load runs as after "開く". A loaded viewer is only brought to the front,
+  // and `path` is not opened.
+  void ShowFile(const std::u16string& path);
+
   // The controls, as the window's table names them. PictureText is the text
   // surface; Staff the staff roll's viewport above it; Staff2 the strip that
   // is copied into the viewport, never visible, holding only the band of the
-  // text that reaches the viewport; TempStaff2 a hidden label measuring the
-  // laid-out text; TextScroll scrolls the surface once a display has ended.
+  // text that reaches the viewport; TempStaff2 a hidden label, kept empty, as
+  // the layout gives the strip's height; TextScroll scrolls the surface once
+  // a display has ended.
   PictureBox* const Staff2;
   PictureBox* const PictureText;
   PictureBox* const Staff;
@@ -48,14 +57,18 @@ class OpenFile : public Form {
   // The playback's progress, read by the close guard: the typewriter moves it
   // to the text's length, the staff roll from 151 down to ScrollEnd().
   std::int32_t StepCounter() const { return step_counter_; }
-  // The staff roll's last position; none before a staff roll of this load.
+  // The staff roll's last position; none before a staff roll of this load,
+  // and during a roll of a long text none until its frames have reached the
+  // text's end.
   std::optional<std::int32_t> ScrollEnd() const { return scroll_end_; }
   std::int32_t TimeStampDelay() const { return time_stamp_delay_; }
   std::int32_t StaffScrollDelay() const { return staff_scroll_delay_; }
   const MessageRecord& Record() const { return record_; }
   // True from the start of a load until its sequence has ended.
   bool IsPlaying() const { return sequence_running_; }
-  // The laid-out text of the current load (empty before a display).
+  // The laid-out text of the current load (empty before a display); a long
+  // text is laid out as far as it has been shown, and the rest of it a slice
+  // at a time once a plain or typewriter display has ended.
   const TextLayout& Layout() const { return layout_; }
   // The first line of the text shown at the top of PictureText.
   int TopLine() const { return top_line_; }
@@ -97,6 +110,7 @@ class OpenFile : public Form {
   void FollowPrintPosition();
   void AllowScrolling();
   void DrawBand(int first_row);
+  void LayOutSlice();
 
   const Form& main_window_;
   MessageRecord record_;
@@ -106,17 +120,28 @@ class OpenFile : public Form {
   std::int32_t time_stamp_delay_ = 0;
   std::int32_t staff_scroll_delay_ = 0;
   bool sequence_running_ = false;
+  std::optional<std::u16string> given_path_;  // ShowFile's file, for the next load only
 
   QColor surface_color_;  // PictureText's colour before any load
   TextBoxGeometry geometry_;
   TextLayout layout_;
+  QTimer layout_slices_;  // lays out the rest of a long text after a display
   int printed_ = 0;   // characters of the text on the surface
   int top_line_ = 0;  // first line shown on the surface
   int band_top_ = 0;  // first strip row held in Staff2
 };
 
 // The staff roll's last position for a viewport and strip `s` twips high
-// together: 200 - floor(s / 10).
-constexpr std::int32_t ScrollEndFor(std::int32_t s) { return 200 - s / 10; }
+// together, the strip itself `strip_pixels` high. Below 10000 twips it is
+// 200 - N, N the number of S's first three digits (S / 10 for four digits;
+// the viewport alone is 2295 twips high). Mended from 10000 on, where the
+// first three digits would stop the roll with the strip still low in the
+// viewport and a tenth of S would roll on past a blank viewport for longer
+// than the text took: the first position at which the whole strip has left
+// the viewport's top.
+constexpr std::int32_t ScrollEndFor(std::int32_t s, std::int32_t strip_pixels) {
+  if (s < 1000) return 200 - s;
+  return s < 10000 ? 200 - s / 10 : -strip_pixels;
+}
 
 }  // namespace tegami

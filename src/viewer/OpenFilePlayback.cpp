@@ -21,6 +21,12 @@ namespace {
 constexpr int kStripMarginTwips = 50;
 constexpr std::int32_t kRollStartCounter = 151;
 constexpr std::int32_t kRollStartY = 150;
+constexpr std::int32_t kTallRollTwips = 10000;
+// Characters of a long text laid out at a time: before a staff roll's first
+// frame, so that a text of some pages has its end known from the start, and
+// once a plain or typewriter display has ended, between two of the window's
+// events. A few milliseconds of work.
+constexpr int kSliceCharacters = 4096;
 
 }  // namespace
 
@@ -43,7 +49,12 @@ OpenFile::Outcome OpenFile::Play() {
 }
 
 void OpenFile::LayOut() {
-  layout_ = TextLayout(QString::fromStdU16String(record_.DecodedText), PictureText->font(), geometry_.wrap_width);
+  // The layout reads the record's text in place, without a copy: the record
+  // keeps it unchanged until the next load, and the layout is dropped before
+  // that (ResetControls).
+  const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(record_.DecodedText.data()),
+                                            static_cast<qsizetype>(record_.DecodedText.size()));
+  layout_ = TextLayout(text, PictureText->font(), geometry_.wrap_width);
   printed_ = 0;
   top_line_ = 0;
 }
@@ -55,6 +66,7 @@ int OpenFile::VisibleLines() const {
 void OpenFile::DrawSurface() {
   QImage& image = PictureText->Image();
   image.fill(Qt::white);
+  layout_.LayOutThroughLine(top_line_ + VisibleLines());
   QPainter painter(&image);
   // Whole lines only: a line cut at the bottom edge reads badly, and the
   // scroll bar tells that more follows.
@@ -65,6 +77,7 @@ void OpenFile::DrawSurface() {
 }
 
 void OpenFile::FollowPrintPosition() {
+  layout_.LayOutThroughPosition(printed_);
   const int line = layout_.CursorLine(printed_);
   if (line >= top_line_ + VisibleLines()) {
     top_line_ = line - VisibleLines() + 1;
@@ -84,19 +97,33 @@ void OpenFile::FollowPrintPosition() {
 
 void OpenFile::AllowScrolling() {
   const int last_top = layout_.LineCount() - VisibleLines();
-  if (last_top <= 0) return;
-  const QSignalBlocker quiet(TextScroll);
-  TextScroll->setRange(0, last_top);
-  TextScroll->setSingleStep(1);
-  TextScroll->setPageStep(VisibleLines());
-  TextScroll->setValue(std::clamp(top_line_, 0, last_top));
-  TextScroll->show();
+  if (last_top > 0) {
+    const QSignalBlocker quiet(TextScroll);
+    TextScroll->setRange(0, last_top);
+    TextScroll->setSingleStep(1);
+    TextScroll->setPageStep(VisibleLines());
+    TextScroll->setValue(std::clamp(top_line_, 0, last_top));
+    TextScroll->show();
+  }
+  // The rest of a long text is laid out a slice at a time between the
+  // window's events, and the scroll bar grows with it.
+  if (layout_.IsComplete()) {
+    layout_slices_.stop();
+  } else if (!layout_slices_.isActive()) {
+    layout_slices_.start();
+  }
+}
+
+void OpenFile::LayOutSlice() {
+  layout_.LayOutMore(kSliceCharacters);
+  AllowScrolling();
 }
 
 OpenFile::Outcome OpenFile::PlayTypewriter() {
   const std::u16string& text = record_.DecodedText;
   const auto length = static_cast<std::int32_t>(text.size());
   DrawSurface();
+  StepPacer pacer(time_stamp_delay_);
   for (std::int32_t p = 0; p < length; ++p) {
     if (text[p] == u'\r' && p + 1 < length && text[p + 1] == u'\n') {
       // A line break: the print position moves to the next line.
@@ -107,8 +134,9 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
       step_counter_ += 1;
     }
     printed_ = p + 1;
+    PictureText->SetAccessibleText(layout_.Text(), printed_);
     FollowPrintPosition();
-    WaitMilliseconds(time_stamp_delay_);
+    pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
   }
   AllowScrolling();
@@ -117,12 +145,14 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
 
 void OpenFile::PlayPlain() {
   printed_ = layout_.Text().size();
+  PictureText->SetAccessibleText(layout_.Text());
   DrawSurface();
   AllowScrolling();
 }
 
 void OpenFile::DrawBand(int first_row) {
   band_top_ = first_row;
+  layout_.LayOutThroughLine((first_row + Staff2->height()) / layout_.LineHeight());
   QImage& image = Staff2->Image();
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -131,26 +161,28 @@ void OpenFile::DrawBand(int first_row) {
 }
 
 OpenFile::Outcome OpenFile::PlayStaffRoll() {
+  // A screen reader finds the whole text on the surface the roll covers.
+  PictureText->SetAccessibleText(layout_.Text());
   PictureText->SetBackColor(Qt::black);
   Staff->show();
   Staff->SetBackColor(Qt::white);
   Staff2->SetBackColor(Qt::white);
 
-  // The label measures the text as it is laid out, one caption line for each
-  // line on the strip, wrapped lines included.
-  QStringList lines;
-  lines.reserve(layout_.LineCount());
-  for (int line = 0; line < layout_.LineCount(); ++line) lines.append(layout_.LineText(line));
-  TempStaff2->SetCaption(lines.join(QStringLiteral("\r\n")));
-  lines.clear();
-
-  // The strip's height as a control of TempStaff2's height plus a blank
-  // margin would report it, in whole pixels.
-  const int strip_twips = PixelsToTwips(TwipsToPixels(TempStaff2->HeightTwips() + kStripMarginTwips));
-  const std::int32_t s = Staff->HeightTwips() + strip_twips;
-  // Mended: 200 - floor(S / 10) for every S. Taking the first three digits
-  // of S agrees below 10000 and stops a taller text's roll half-way.
-  scroll_end_ = ScrollEndFor(s);
+  // The strip is as high as the text's lines and a blank margin, in whole
+  // pixels as a control holds it; the layout knows the lines' height, so the
+  // hidden label TempStaff2 need not measure the text again. Below 10000
+  // twips for the viewport and the strip the end is known once a few dozen
+  // lines are laid out; above, the end lies where the strip has left the
+  // viewport, known once the frames have reached the text's end, unless the
+  // text is short enough to be laid out at once.
+  const auto strip_pixels = [this] { return TwipsToPixels(PixelsToTwips(layout_.Height()) + kStripMarginTwips); };
+  const auto heights = [&] { return Staff->HeightTwips() + PixelsToTwips(strip_pixels()); };
+  layout_.LayOutMore(kSliceCharacters);
+  while (!layout_.IsComplete() && heights() < kTallRollTwips) layout_.LayOutThroughLine(layout_.LineCount());
+  const auto settle_end = [&] {
+    if (!scroll_end_ && layout_.IsComplete()) scroll_end_ = ScrollEndFor(heights(), strip_pixels());
+  };
+  settle_end();
 
   // Staff2 holds a band of the strip twice the viewport's height, drawn again
   // each time the viewport moves past it, so a long message costs no more
@@ -161,14 +193,16 @@ OpenFile::Outcome OpenFile::PlayStaffRoll() {
   DrawBand(0);
 
   step_counter_ = kRollStartCounter;
-  const std::int32_t end = *scroll_end_;
-  for (std::int32_t y = kRollStartY; y >= end; --y) {
+  StepPacer pacer(staff_scroll_delay_);
+  for (std::int32_t y = kRollStartY; !scroll_end_ || y >= *scroll_end_; --y) {
     const int first_visible_row = std::max(0, -y);
     if (first_visible_row > band_top_ + viewport) DrawBand(first_visible_row);
+    settle_end();
+    if (scroll_end_ && y < *scroll_end_) break;
     Staff->BlockCopy(*Staff2, 0, y + band_top_);
     Staff->Refresh();
     --step_counter_;
-    WaitMilliseconds(staff_scroll_delay_);
+    pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
   }
   return Outcome::Ended;

@@ -12,6 +12,12 @@
 namespace tegami {
 namespace {
 
+// A piece of a paragraph laid out at once: some milliseconds of work.
+constexpr int kPieceLength = 4096;
+// Characters before a piece's cut within which a line break may still depend
+// on the text after the cut.
+constexpr int kCutContext = 64;
+
 bool IsBreakCharacter(QChar character) { return character == u'\r' || character == u'\n'; }
 
 // The length of the line break at `at`: 2 for CR LF, 1 for a lone CR or LF.
@@ -29,34 +35,79 @@ QTextOption WrappingOption() {
 }  // namespace
 
 TextLayout::TextLayout(QString text, const QFont& font, int width)
-    : text_(std::move(text)), font_(font), width_(std::max(width, 1)) {
+    : text_(std::move(text)), font_(font), width_(std::max(width, 1)), complete_(false) {
   line_height_ = std::max(QFontMetrics(font_).lineSpacing(), 1);
+}
+
+void TextLayout::LayOutPiece() {
+  if (complete_) return;
   const int length = static_cast<int>(text_.size());
-  int paragraph_start = 0;
+  int piece = kPieceLength;
   for (;;) {
-    int paragraph_end = paragraph_start;
-    while (paragraph_end < length && !IsBreakCharacter(text_[paragraph_end])) ++paragraph_end;
-    if (paragraph_end == paragraph_start) {
-      lines_.push_back({paragraph_start, 0});
+    // Only as far as a piece reaches is looked at, so that a paragraph of
+    // millions of characters costs no more per piece than a short one.
+    const int reach = static_cast<int>(std::min<qsizetype>(length, qsizetype{next_} + piece));
+    int paragraph_end = next_;
+    while (paragraph_end < reach && !IsBreakCharacter(text_[paragraph_end])) ++paragraph_end;
+    const bool whole = paragraph_end < reach || paragraph_end == length;
+    if (paragraph_end == next_) {
+      lines_.push_back({next_, 0});
     } else {
-      QTextLayout paragraph(text_.mid(paragraph_start, paragraph_end - paragraph_start), font_);
+      QTextLayout paragraph(QStringView(text_).mid(next_, paragraph_end - next_).toString(), font_);
       paragraph.setTextOption(WrappingOption());
       paragraph.setCacheEnabled(false);
       paragraph.beginLayout();
+      const std::size_t before = lines_.size();
       for (QTextLine line = paragraph.createLine(); line.isValid(); line = paragraph.createLine()) {
         line.setLineWidth(width_);
-        lines_.push_back({paragraph_start + line.textStart(), line.textLength()});
+        const int start = next_ + line.textStart();
+        // A line that ends near the piece's cut may end otherwise once the
+        // text after the cut is seen: it is laid out again with the next
+        // piece.
+        if (!whole && start + line.textLength() > paragraph_end - kCutContext) break;
+        lines_.push_back({start, line.textLength()});
       }
       paragraph.endLayout();
+      if (!whole) {
+        if (lines_.size() == before) {
+          // One line longer than the piece: look further.
+          piece *= 2;
+          continue;
+        }
+        next_ = lines_.back().start + lines_.back().length;
+        return;
+      }
     }
-    if (paragraph_end == length) break;
-    paragraph_start = paragraph_end + BreakLength(text_, paragraph_end);
-    if (paragraph_start == length) {
+    if (paragraph_end == length) {
+      complete_ = true;
+      return;
+    }
+    next_ = paragraph_end + BreakLength(text_, paragraph_end);
+    if (next_ == length) {
       // A text that ends in a line break shows an empty last line.
       lines_.push_back({length, 0});
-      break;
+      complete_ = true;
     }
+    return;
   }
+}
+
+void TextLayout::LayOutThroughLine(int line) {
+  while (!complete_ && LineCount() <= line) LayOutPiece();
+}
+
+void TextLayout::LayOutThroughPosition(int position) {
+  while (!complete_ && (lines_.empty() || lines_.back().start <= position)) LayOutPiece();
+}
+
+bool TextLayout::LayOutMore(int characters) {
+  const qsizetype goal = qsizetype{next_} + characters;
+  while (!complete_ && next_ < goal) LayOutPiece();
+  return complete_;
+}
+
+void TextLayout::LayOutAll() {
+  while (!complete_) LayOutPiece();
 }
 
 TextLayout::~TextLayout() = default;

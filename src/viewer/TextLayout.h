@@ -16,20 +16,38 @@ namespace tegami {
 // LF), and lines wrapped at word boundaries, or anywhere when a word does not
 // fit. Only where each line starts is kept, so the layout costs little more
 // than the text itself; a line is shaped again when it is drawn.
+//
+// The lines are laid out on demand, from the top, a piece of at most a few
+// thousand characters at a time, so a long message is shown before the rest
+// of it is laid out: LineCount() and Height() count the lines laid out so
+// far, all of them once IsComplete(). Wrapping a paragraph piece by piece
+// gives the lines that wrapping it whole gives.
 class TextLayout {
  public:
   TextLayout() = default;
-  // `width` is the wrap width in pixels.
+  // `width` is the wrap width in pixels. Lays out nothing yet.
   TextLayout(QString text, const QFont& font, int width);
   ~TextLayout();
   TextLayout(TextLayout&&) noexcept;
   TextLayout& operator=(TextLayout&&) noexcept;
 
+  bool IsComplete() const { return complete_; }
+  // Lays out further lines until line `line` is laid out or the text ends.
+  void LayOutThroughLine(int line);
+  // Lays out further lines until the line after the one holding `position`
+  // is laid out or the text ends, so that CursorLine(position) is final.
+  void LayOutThroughPosition(int position);
+  // Lays out further lines, at least `characters` more of the text unless it
+  // ends first. Returns IsComplete().
+  bool LayOutMore(int characters);
+  void LayOutAll();
+
   const QString& Text() const { return text_; }
   int Width() const { return width_; }
   // Pixels from the top of one line to the top of the next.
   int LineHeight() const { return line_height_; }
-  // Never 0 once laid out: an empty text has one empty line.
+  // Of the lines laid out so far; never 0 once complete: an empty text has
+  // one empty line.
   int LineCount() const { return static_cast<int>(lines_.size()); }
   int Height() const { return LineCount() * line_height_; }
 
@@ -40,7 +58,7 @@ class TextLayout {
   QString LineText(int line) const { return text_.mid(LineStart(line), LineLength(line)); }
 
   // The line on which a cursor at `position` (0 to the text's length) stands:
-  // after a line break it is the next line.
+  // after a line break it is the next line. Of the lines laid out so far.
   int CursorLine(int position) const;
 
   // Draws line `line` in black with its top-left at (left, top), only its
@@ -49,8 +67,8 @@ class TextLayout {
   void DrawLine(QPainter& painter, int line, int left, int top, int end = INT_MAX) const;
 
   // Draws, with text row `first_row` at the painter's row `top`, every line
-  // that reaches into rows [first_row, first_row + rows), only the characters
-  // before `end`.
+  // laid out so far that reaches into rows [first_row, first_row + rows),
+  // only the characters before `end`.
   void DrawRows(QPainter& painter, int left, int top, int first_row, int rows, int end = INT_MAX) const;
 
  private:
@@ -60,12 +78,18 @@ class TextLayout {
   };
 
   const QTextLayout& Shaped(int line) const;
+  // Lays out the next piece of the text: the rest of a paragraph that ends
+  // within a piece's length, or else the lines that lie whole in the next
+  // piece's length.
+  void LayOutPiece();
 
   QString text_;
   QFont font_;
   int width_ = 0;
   int line_height_ = 1;
   std::vector<Line> lines_;
+  int next_ = 0;  // where the next line to lay out starts
+  bool complete_ = true;
   // The last line drawn, shaped: a typewriter draws the same line many times.
   mutable int shaped_line_ = -1;
   mutable std::unique_ptr<QTextLayout> shaped_;

@@ -147,5 +147,32 @@ TEST(FileReplacePosixTest, APrivateFileIsWholeOrAbsentAndOnlyEverTheOwners) {
   }
 }
 
+// The contents made piece by piece, in either way of making the new file: the
+// pieces are joined, and a maker that fails leaves the earlier file as it was
+// and no temporary file.
+TEST(FileReplacePosixTest, ContentsInPieces) {
+  for (const auto way : {posix::NewFile::kUnnamedWherePossible, posix::NewFile::kNamed}) {
+    TempDirectory folder;
+    WriteFileBytes(folder / "m.dtrs", "earlier message");
+    const std::string pieces[] = {"first ", std::string(300000, 'x'), " last"};
+    std::size_t made = 0;
+    posix::ReplaceFileAtomically(
+        folder / "m.dtrs", [&] { return made < 3 ? std::string_view(pieces[made++]) : ""; }, way);
+    EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), pieces[0] + pieces[1] + pieces[2]);
+
+    made = 0;
+    EXPECT_THROW(posix::ReplaceFileAtomically(
+                     folder / "m.dtrs",
+                     [&]() -> std::string_view {
+                       if (made++ == 1) throw std::bad_alloc();
+                       return "piece";
+                     },
+                     way),
+                 std::bad_alloc);
+    EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), pieces[0] + pieces[1] + pieces[2]);
+    EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+  }
+}
+
 }  // namespace
 }  // namespace tegami

@@ -9,6 +9,7 @@
 #include "platform/ProgramDirectory.h"
 #include "settings/SettingsFile.h"
 #include "support/HostileFiles.h"
+#include "support/AccessibleTree.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDirectory.h"
 
@@ -116,6 +117,26 @@ TEST_F(OptionsTest, EnterInEitherBoxAccepts) {
     EXPECT_FALSE(options.IsLoaded()) << "box " << box;
     EXPECT_EQ(ReadFileBytes(SettingsFile()), " 11 \r\n " + std::to_string(20 + box) + " \r\n");
   }
+}
+
+// A screen reader announces each box by its frame's caption.
+TEST_F(OptionsTest, BoxesAreNamedByTheirFrames) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  EXPECT_EQ(testing::UnnamedFocusableControls(&options), QStringList());
+  EXPECT_EQ(testing::AccessibleName(options.TStext).toStdU16String(), u"タイムスタンプ");
+  EXPECT_EQ(testing::AccessibleName(options.SStext).toStdU16String(), u"スタッフスクロール");
+  EXPECT_EQ(testing::AccessibleName(options.OK), QStringLiteral("OK"));
+}
+
+TEST_F(OptionsTest, CtrlEnterIsNoAccept) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  Type(options.TStext, QStringLiteral("11"));
+  QTest::keyClick(options.TStext, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(options.IsLoaded());
+  EXPECT_EQ(Boxes(), "11|50");
+  EXPECT_EQ(ReadFileBytes(SettingsFile()), kDefaultFile);
 }
 
 TEST_F(OptionsTest, CloseButtonWritesNothing) {
