@@ -29,8 +29,8 @@ inline bool CanMakeSymbolicLinks() {
 }
 inline constexpr const char* kNoSymbolicLinks = "this system makes no symbolic links (wine)";
 
-// True when permissions stop no write of this process (root on Linux); a
-// test that needs one refused then skips. Never on Windows, where the tests
+// True when permissions stop no write of this process (root on Linux:
+// PermissionsAreEnforced() is false); a test that needs one refused then skips. Never on Windows, where the tests
 // refuse writes by attributes and sharing instead.
 bool IsPrivileged();
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "support/Permissions.h"
 #include "support/SystemSupport.h"
 
 namespace tegami::testing {
@@ -42,7 +43,7 @@ HeldOpen::~HeldOpen() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-bool IsPrivileged() { return ::geteuid() == 0; }
+bool IsPrivileged() { return !PermissionsAreEnforced(); }
 
 RefusedRemoval::RefusedRemoval(const std::filesystem::path& path) : path_(path.parent_path()) {
   ::chmod(path_.c_str(), 0555);

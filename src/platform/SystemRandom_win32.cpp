@@ -1,4 +1,4 @@
-#include "keygen/KeyGenerator.h"
+#include "platform/SystemRandom.h"
 
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.

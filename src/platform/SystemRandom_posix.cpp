@@ -1,13 +1,11 @@
-#include "keygen/KeyGenerator.h"
-
 #include <sys/random.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
 #include <string>
 
 #include "platform/SystemError.h"
+#include "platform/SystemRandom.h"
 
 namespace tegami {
 
