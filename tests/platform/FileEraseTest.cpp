@@ -8,6 +8,7 @@
 
 #include "platform/FileError.h"
 #include "platform/ReadOnlyFile.h"
+#include "support/SystemSupport.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
@@ -19,6 +20,18 @@ using testing::TempDirectory;
 using testing::WriteFileBytes;
 
 FileIdentity IdentityOf(const std::filesystem::path& path) { return ReadOnlyFile(path).identity(); }
+
+// Runs `make`; false, for a case to be left out, where it needs a symbolic
+// link and the system makes none (wine).
+bool MadeOrNoLinks(const std::function<void()>& make) {
+  try {
+    make();
+    return true;
+  } catch (const std::filesystem::filesystem_error&) {
+    if (!testing::CanMakeSymbolicLinks()) return false;
+    throw;
+  }
+}
 
 TEST(FileEraseTest, RemovesTheFileThatWasReadAndTheLinksThatLedToIt) {
   struct Case {
@@ -57,7 +70,7 @@ TEST(FileEraseTest, RemovesTheFileThatWasReadAndTheLinksThatLedToIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory folder;
-    c.make(folder);
+    if (!MadeOrNoLinks([&] { c.make(folder); })) continue;
     const FileIdentity read = IdentityOf(folder / "opened");
     EXPECT_NO_THROW(EraseFileByIdentity(folder / "opened", read));
     EXPECT_EQ(ListFolder(folder.path()), c.left);
@@ -101,7 +114,7 @@ TEST(FileEraseTest, RemovesNothingWhenThePathNoLongerNamesTheFileRead) {
     TempDirectory folder;
     WriteFileBytes(folder / "opened", "m");
     const FileIdentity read = IdentityOf(folder / "opened");
-    c.change(folder);
+    if (!MadeOrNoLinks([&] { c.change(folder); })) continue;
     try {
       EraseFileByIdentity(folder / "opened", read);
       ADD_FAILURE() << "erased";
@@ -115,6 +128,7 @@ TEST(FileEraseTest, RemovesNothingWhenThePathNoLongerNamesTheFileRead) {
 }
 
 TEST(FileEraseTest, ALinkWhoseTargetWasSwappedRemovesNothing) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << testing::kNoSymbolicLinks;
   TempDirectory folder;
   WriteFileBytes(folder / "message", "m");
   std::filesystem::create_symlink("message", folder / "opened");

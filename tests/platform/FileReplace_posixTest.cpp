@@ -129,20 +129,20 @@ TEST(FileReplacePosixTest, APrivateFileIsWholeOrAbsentAndOnlyEverTheOwners) {
     TempDirectory folder;
     {
       FileSizeLimit limit(4);
-      EXPECT_THROW(posix::CreatePrivateFile(folder / "鍵", std::string(100, 'k'), way), FileError);
+      EXPECT_THROW(posix::CreatePrivateFile(folder / u8"鍵", std::string(100, 'k'), way), FileError);
     }
     EXPECT_EQ(ListFolder(folder.path()), "") << "a failed write leaves nothing to block a retry";
     const Umask umask(0);
-    posix::CreatePrivateFile(folder / "鍵", "key", way);
-    EXPECT_EQ(ModeOf(folder / "鍵") & 07777, 0600u);
-    EXPECT_EQ(ReadFileBytes(folder / "鍵"), "key");
+    posix::CreatePrivateFile(folder / u8"鍵", "key", way);
+    EXPECT_EQ(ModeOf(folder / u8"鍵") & 07777, 0600u);
+    EXPECT_EQ(ReadFileBytes(folder / u8"鍵"), "key");
     try {
-      posix::CreatePrivateFile(folder / "鍵", "other", way);
+      posix::CreatePrivateFile(folder / u8"鍵", "other", way);
       ADD_FAILURE() << "replaced";
     } catch (const FileError& error) {
       EXPECT_EQ(error.error_number(), EEXIST);
     }
-    EXPECT_EQ(ReadFileBytes(folder / "鍵"), "key");
+    EXPECT_EQ(ReadFileBytes(folder / u8"鍵"), "key");
     EXPECT_EQ(ListFolder(folder.path()), "鍵");
   }
 }

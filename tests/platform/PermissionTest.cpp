@@ -54,7 +54,7 @@ TEST_F(PermissionTest, AFolderThatCannotBeWrittenKeepsWhatItHolds) {
   } cases[] = {
       {"save over a file", [&] { ReplaceFileAtomically(folder / "m.dtrs", "new"); }, "保存できません"},
       {"save a new file", [&] { ReplaceFileAtomically(folder / "new.dtrs", "new"); }, "保存できません"},
-      {"create a key file", [&] { CreatePrivateFile(folder / "鍵", "key"); }, "作れません"},
+      {"create a key file", [&] { CreatePrivateFile(folder / u8"鍵", "key"); }, "作れません"},
       {"erase the file read",
        [&] { EraseFileByIdentity(folder / "m.dtrs", ReadOnlyFile(folder / "m.dtrs").identity()); }, "消去できません"},
   };
@@ -101,17 +101,17 @@ TEST_F(PermissionTest, FilesThatCannotBeReadAreNotMissing) {
   const std::filesystem::path closed = folder / "closed";
   std::filesystem::create_directory(closed);
   for (const auto& place : {folder.path(), closed}) {
-    WriteFileBytes(place / "設定", " 1 \r\n 2 \r\n");
-    WriteFileBytes(place / "鍵", FormatKeyFile(key));
+    WriteFileBytes(place / u8"設定", " 1 \r\n 2 \r\n");
+    WriteFileBytes(place / u8"鍵", FormatKeyFile(key));
   }
   // Files that only their owner may write, and a folder no one may enter.
-  const Mode settings(folder / "設定", 0200), key_file(folder / "鍵", 0200), no_entry(closed, 0);
+  const Mode settings(folder / u8"設定", 0200), key_file(folder / u8"鍵", 0200), no_entry(closed, 0);
 
   for (const auto& place : {folder.path(), closed}) {
     SCOPED_TRACE(place);
     SpeedSettings read{7, 8};
     try {
-      ReadSettingsFile(place / "設定", read);
+      ReadSettingsFile(place / u8"設定", read);
       ADD_FAILURE() << "read";
     } catch (const SettingsFileMissing&) {
       ADD_FAILURE() << "counted as missing";
@@ -120,7 +120,7 @@ TEST_F(PermissionTest, FilesThatCannotBeReadAreNotMissing) {
     }
     EXPECT_EQ(read.TimeStampDelay, 7);
     try {
-      LoadKeyFile(place / "鍵", key);
+      LoadKeyFile(place / u8"鍵", key);
       ADD_FAILURE() << "key read";
     } catch (const KeyFileError& error) {
       EXPECT_NE(std::string(error.what()).find(kDenied), std::string::npos) << error.what();

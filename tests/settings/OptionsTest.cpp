@@ -180,7 +180,7 @@ TEST_F(OptionsTest, HostileSettingsFilesLeaveTheBoxesEmptyAndCreateNothing) {
     SCOPED_TRACE(hostile.name);
     TempDirectory program;
     SetProgramDirectoryForTesting(program.path());
-    hostile.make(program / "設定");
+    hostile.make(program / u8"設定");
     const std::string before = testing::ListFolder(program.path());
     prompts.AnswerMessage();
 

@@ -134,7 +134,7 @@ TEST(SettingsFileTest, HostileFilesAreFilesThatCannotBeRead) {
        testing::HostileFiles(" 100 \r\n 50 \r\n" + std::string(kMaxSettingsFileSize, ' '))) {
     SCOPED_TRACE(hostile.name);
     TempDirectory folder;
-    const auto path = folder / "設定";
+    const auto path = folder / u8"設定";
     hostile.make(path);
     const std::string before = testing::ListFolder(folder.path());
     SpeedSettings read{1, 2};
@@ -158,9 +158,9 @@ TEST(SettingsFileTest, HostileFilesAreFilesThatCannotBeRead) {
 TEST(SettingsFileTest, AFileOfExactlyTheLargestSizeIsRead) {
   TempDirectory folder;
   const std::string contents = " 7 \r\n 8 \r\n";
-  WriteFileBytes(folder / "設定", contents + std::string(kMaxSettingsFileSize - contents.size(), ' '));
+  WriteFileBytes(folder / u8"設定", contents + std::string(kMaxSettingsFileSize - contents.size(), ' '));
   SpeedSettings read;
-  ReadSettingsFile(folder / "設定", read);
+  ReadSettingsFile(folder / u8"設定", read);
   EXPECT_EQ(read.TimeStampDelay, 7);
   EXPECT_EQ(read.StaffScrollDelay, 8);
 }

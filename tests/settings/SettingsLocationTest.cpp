@@ -74,10 +74,10 @@ class SettingsLocationTest : public ::testing::TestWithParam<Unwritable> {
 };
 
 TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsBothFilesAndNoTrace) {
-  EXPECT_EQ(SettingsFilePath(), program / "設定");
-  EXPECT_EQ(KeyFilePath(), program / "鍵");
+  EXPECT_EQ(SettingsFilePath(), program / u8"設定");
+  EXPECT_EQ(KeyFilePath(), program / u8"鍵");
   options.ShowForm();
-  EXPECT_EQ(ReadFileBytes(program / "設定"), kDefaultFile);
+  EXPECT_EQ(ReadFileBytes(program / u8"設定"), kDefaultFile);
   EXPECT_EQ(ListFolder(program.path()), "設定");
   EXPECT_FALSE(fs::exists(home / ".config"));
 }
@@ -87,27 +87,29 @@ TEST_P(SettingsLocationTest, AnUnwritableProgramFolderMovesBothFilesToTheConfigF
     GTEST_SKIP() << (testing::IsWindows() ? "a read-only attribute does not stop writing into a Windows folder"
                                           : "needs an ordinary user; .ci/run runs the unprivileged label as one");
   }
-  EXPECT_EQ(SettingsFilePath(), Config() / "設定");
-  EXPECT_EQ(KeyFilePath(), Config() / "鍵");
-  EXPECT_EQ(fs::status(Config()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(SettingsFilePath(), Config() / u8"設定");
+  EXPECT_EQ(KeyFilePath(), Config() / u8"鍵");
+  if (!testing::IsWindows()) {  // Windows keeps no permission bits
+    EXPECT_EQ(fs::status(Config()).permissions(), fs::perms::owner_all);
+  }
 
   // The speed dialog creates the default file there and saves into it, with
   // the bytes it always writes.
   options.ShowForm();
   EXPECT_EQ(Boxes(), "100|50");
   EXPECT_TRUE(prompts.Messages().empty()) << prompts.Messages()[0].toStdString();
-  EXPECT_EQ(ReadFileBytes(Config() / "設定"), kDefaultFile);
+  EXPECT_EQ(ReadFileBytes(Config() / u8"設定"), kDefaultFile);
   options.TStext->SetText(QStringLiteral("-5"));
   options.SStext->SetText(QStringLiteral("0"));
   QTest::mouseClick(options.OK, Qt::LeftButton);
   EXPECT_FALSE(options.IsLoaded());
-  EXPECT_EQ(ReadFileBytes(Config() / "設定"), "-5 \r\n 0 \r\n");
+  EXPECT_EQ(ReadFileBytes(Config() / u8"設定"), "-5 \r\n 0 \r\n");
   options.ShowForm();
   EXPECT_EQ(Boxes(), "-5|0");
   EXPECT_EQ(ListFolder(program.path()), "");
 
   // The key file is read from there too.
-  WriteFileBytes(Config() / "鍵", FormatKeyFile(testing::MultiCharacterKey()));
+  WriteFileBytes(Config() / u8"鍵", FormatKeyFile(testing::MultiCharacterKey()));
   MessageRecord record;
   LoadProgramCodeTable(record);
   EXPECT_EQ(record.MinusCode, u"Neg");
@@ -119,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettingsLocationTest, ::testing::Values(Unwritab
 TEST_F(SettingsLocationTest, WithoutAConfigFolderTheProgramFolderStays) {
   SetUserConfigDirectory({});
   SetProgramDirectoryForTesting(program / "gone");
-  EXPECT_EQ(SettingsFilePath(), program / "gone" / "設定");
+  EXPECT_EQ(SettingsFilePath(), program / "gone" / u8"設定");
 }
 
 }  // namespace

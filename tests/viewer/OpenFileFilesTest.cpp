@@ -7,6 +7,7 @@
 #include "platform/ProgramDirectory.h"
 #include "settings/SettingsFile.h"
 #include "support/HostileFiles.h"
+#include "support/SystemSupport.h"
 
 namespace tegami::testing {
 namespace {
@@ -24,7 +25,7 @@ TEST_F(ViewerTest, HostileSettingsFilesNeitherHoldUpNorChangeAnything) {
     SCOPED_TRACE(hostile.name);
     TempDirectory folder;
     SetProgramDirectoryForTesting(folder.path());
-    hostile.make(folder / "設定");
+    hostile.make(folder / u8"設定");
     const std::string before = ListFolder(folder.path());
 
     Open(path);
@@ -45,6 +46,7 @@ TEST_F(ViewerTest, HostileSettingsFilesNeitherHoldUpNorChangeAnything) {
 }
 
 TEST_F(ViewerTest, AMessageOpenedThroughALinkIsErasedWithTheLink) {
+  if (!CanMakeSymbolicLinks()) GTEST_SKIP() << kNoSymbolicLinks;
   UseZeroDelays();
   const QString message = WriteMessage(Message(u"abc").Erase());
   const std::filesystem::path link = files / "link.dtrs";
