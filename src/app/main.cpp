@@ -10,6 +10,7 @@
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
 #include "platform/SettingsDirectory.h"
 #include "settings/Options.h"
 #include "viewer/OpenFile.h"
@@ -22,8 +23,12 @@ namespace {
 QString ParseCommandLine(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("tegami"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TEGAMI_VERSION));
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  // The system's own text of the arguments: wide on Windows, where argv is in
+  // the ANSI code page and loses the names that it cannot hold.
+  QStringList arguments{QString::fromLocal8Bit(argc > 0 ? argv[0] : "tegami")};
+  for (const std::u16string& argument : tegami::CommandLineArguments(argc, argv)) {
+    arguments << QString::fromStdU16String(argument);
+  }
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
