@@ -1,17 +1,39 @@
-// Throughput of the message file's writer and reader, in MB/s (10^6 bytes) of
-// file bytes, for a message of one million mixed Japanese and Latin
-// characters; and the time to decode 16 MiB of a regular message next to 16 MiB
-// of hostile files.
+// Speed of the message file's writer and reader, each next to a reference
+// measured in the same run, in MB/s (10^6 bytes) of file bytes:
+//
+//   encoding   the records of a message built in memory, against memcpy of as
+//              many bytes and a plain encoder (the cipher as described, one
+//              character at a time through the code page call and its
+//              decimal text);
+//   saving     the whole save, against a plain write, fsync and rename of the
+//              same bytes, the two in turns;
+//   decoding   a regular message and one of the tiniest records (one-byte
+//              payloads), against memcpy; and 16 MiB of hostile files.
+//
+// Rates are per processor time; the saves, whose time is mostly spent waiting
+// for the disk, are timed on the wall clock. At the end the ratios are
+// printed; only they are comparable across
+// machines. A regular file that does not decode stops the benchmark: its
+// figures would be those of a reader that gave up early.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "codec/CharacterCipher.h"
 #include "codec/CipherDecode.h"
+#include "platform/CodePage932.h"
 #include "platform/NativePath.h"
 
 namespace {
@@ -30,7 +52,7 @@ class BenchFolder {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
-  std::filesystem::path operator/(const char* name) const { return path_ / name; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
  private:
   std::filesystem::path path_;
@@ -64,11 +86,54 @@ MessageRecord Writer(const std::filesystem::path& path, std::u16string text) {
   return record;
 }
 
-std::filesystem::path MessageFile(const char* name, std::size_t characters) {
-  const std::filesystem::path path = Folder() / name;
+// `characters` characters drawn at random from the 2965 kanji of JIS level 1
+// (code page 932's 0x889F to 0x9872) and the 83 hiragana: a message of
+// more different characters than the reader remembers payloads of.
+std::u16string ManyDifferentCharacters(std::size_t characters) {
+  std::u16string alphabet;
+  for (unsigned code = 0x889F; code <= 0x9872; ++code) {
+    if (const auto c = tegami::CodePage932Character(static_cast<std::uint16_t>(code))) alphabet.push_back(*c);
+  }
+  for (char16_t c = u'\u3041'; c <= u'\u3093'; ++c) alphabet.push_back(c);
+  std::u16string text;
+  std::uint32_t random = 1;
+  while (text.size() < characters) {
+    random = random * 1664525u + 1013904223u;
+    text.push_back(alphabet[(random >> 8) % alphabet.size()]);
+  }
+  return text;
+}
+
+// The tiniest records a writer makes: under masks whose XOR is 0x30, the
+// digits 0 to 9 have the masked values 0 to 9, so each is one code
+// character; with the built-in code strings, one byte.
+MessageRecord TinyRecordWriter(const std::filesystem::path& path, std::size_t characters) {
+  MessageRecord record = Writer(path, {});
+  record.FirstMask = 0x0030;
+  record.SecondMask = 0;
+  for (std::size_t i = 0; i < characters; ++i) record.SourceText.push_back(static_cast<char16_t>(u'0' + i * 7 % 10));
+  return record;
+}
+
+constexpr std::size_t kMillion = 1'000'000;
+constexpr std::size_t kSixteenMiB = 16 * 1024 * 1024;
+
+// A message of `characters` mixed characters, made once.
+const MessageRecord& MixedMessage(std::size_t characters) {
+  static std::map<std::size_t, MessageRecord> messages;
+  auto [message, added] = messages.try_emplace(characters);
+  if (added) message->second = Writer(Folder() / ("mixed" + std::to_string(characters) + ".dtrs"), MixedText(characters));
+  return message->second;
+}
+
+const MessageRecord& MillionCharacters() { return MixedMessage(kMillion); }
+
+// The file of `record`, written once.
+std::filesystem::path MessageFile(const MessageRecord& record) {
+  const std::filesystem::path path = tegami::NativePath(record.SavePath);
   if (!std::filesystem::exists(path)) {
-    MessageRecord record = Writer(path, MixedText(characters));
-    tegami::EncodeMessageFile(record);
+    MessageRecord copy = record;
+    tegami::EncodeMessageFile(copy);
   }
   return path;
 }
@@ -79,63 +144,190 @@ void CountBytes(benchmark::State& state, std::uintmax_t file_bytes) {
   state.counters["file_MB"] = static_cast<double>(file_bytes) / 1e6;
 }
 
-void Decode(benchmark::State& state, const std::filesystem::path& path) {
+// Decodes the file at `path` under the key of `key`. A regular file must
+// decode whole, up to its last section (the password); a hostile one may be
+// refused as damaged. A reader that gives up early must not look fast.
+void Decode(benchmark::State& state, const std::filesystem::path& path, const MessageRecord& key,
+            bool may_be_damaged) {
   for (auto _ : state) {
     MessageRecord record;
-    tegami::LoadCodeTable(record);
+    record.FirstMask = key.FirstMask;
+    record.SecondMask = key.SecondMask;
+    record.MinusCode = key.MinusCode;
+    record.DigitCodes = key.DigitCodes;
     record.OpenPath = tegami::PathText(path);
     try {
       tegami::DecodeMessageFile(record);
-    } catch (const tegami::MessageFileError&) {
+    } catch (const tegami::MessageFileError& error) {
+      if (!may_be_damaged) {
+        state.SkipWithError(error.what());
+        std::fprintf(stderr, "a regular file does not decode: %s\n", error.what());
+        std::exit(1);
+      }
+    }
+    if (!may_be_damaged && record.PassWordValue != key.PassWordValue) {
+      std::fprintf(stderr, "a regular file stops before its password: %s\n", path.string().c_str());
+      std::exit(1);
     }
     benchmark::DoNotOptimize(record.DecodedText.data());
   }
   CountBytes(state, std::filesystem::file_size(path));
 }
 
-constexpr std::size_t kMillion = 1'000'000;
+// References ---------------------------------------------------------------
 
-// The whole save: building the file in memory, writing it, flushing it to the
-// disk and renaming it into place.
-void BM_EncodeMessageFile(benchmark::State& state) {
-  const std::filesystem::path path = Folder() / "encode.dtrs";
-  MessageRecord record = Writer(path, MixedText(kMillion));
-  for (auto _ : state) tegami::EncodeMessageFile(record);
-  CountBytes(state, std::filesystem::file_size(path));
+// memcpy of as many bytes as the million characters' file has.
+void BM_Reference_Memcpy(benchmark::State& state) {
+  const std::string source = tegami::cipher::MessageFileBytes(MillionCharacters());
+  std::vector<char> target(source.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  CountBytes(state, source.size());
 }
-BENCHMARK(BM_EncodeMessageFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_Memcpy)->Unit(benchmark::kMillisecond);
 
-// The cipher alone, without the disk: the records of the same message.
-void BM_EncodeRecordsInMemory(benchmark::State& state) {
-  MessageRecord record = Writer("", MixedText(kMillion));
-  const tegami::cipher::CharacterEncoder encoder(record);
+// The cipher as described, without preparation: per character the code page
+// call, the decimal text of the masked code, each symbol's code string
+// appended, then the record.
+void BM_Reference_PlainEncoder(benchmark::State& state) {
+  const MessageRecord& record = MillionCharacters();
   std::string file;
   for (auto _ : state) {
     file.clear();
-    for (const char16_t c : record.SourceText) {
-      const std::size_t header = file.size();
-      file.append(4, '\0');
-      encoder.Append(c, file);
-      file[header] = 8;
-      file[header + 2] = static_cast<char>(file.size() - header - 4);
+    for (const char16_t character : record.SourceText) {
+      const auto code = static_cast<std::int16_t>(tegami::CodePage932Code(character).value_or(u'?'));
+      const auto masked = static_cast<std::int16_t>(code ^ record.FirstMask ^ record.SecondMask);
+      std::string payload;
+      for (const char symbol : std::to_string(masked)) {
+        const std::u16string& code_string = symbol == '-' ? record.MinusCode : record.DigitCodes[symbol - '0'];
+        payload.append(code_string.begin(), code_string.end());
+      }
+      file += {8, 0, static_cast<char>(payload.size() & 0xFF), static_cast<char>(payload.size() >> 8)};
+      file += payload;
     }
     benchmark::DoNotOptimize(file.data());
   }
   CountBytes(state, file.size());
 }
+BENCHMARK(BM_Reference_PlainEncoder)->Unit(benchmark::kMillisecond);
+
+// The writer ---------------------------------------------------------------
+
+// The records of a million mixed characters, in memory.
+void BM_EncodeRecordsInMemory(benchmark::State& state) {
+  const MessageRecord& record = MillionCharacters();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    tegami::cipher::MessagePieces pieces(record);
+    size = 0;
+    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+      benchmark::DoNotOptimize(piece.data());
+      size += piece.size();
+    }
+  }
+  CountBytes(state, size);
+}
 BENCHMARK(BM_EncodeRecordsInMemory)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeMessageFile(benchmark::State& state) { Decode(state, MessageFile("million.dtrs", kMillion)); }
+// A plain save of `bytes`: write, fsync, rename; no folder flush, no
+// permission bits, no checks.
+void PlainSave(const std::string& bytes, const std::string& temporary, const std::string& target) {
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
+      ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    std::perror("plain save");
+    std::exit(1);
+  }
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The whole save of a message (building the file, writing it, flushing it
+// and the folder to the disk, renaming it into place) against a plain save
+// of the same bytes, in turns, so that both meet the same load of the shared
+// disk; the medians of their wall times, and their ratio. Argument: the
+// message's characters.
+void BM_SaveAgainstPlainSave(benchmark::State& state) {
+  MessageRecord record = MixedMessage(static_cast<std::size_t>(state.range(0)));
+  const std::string bytes = tegami::cipher::MessageFileBytes(record);
+  const std::string temporary = (Folder() / "plain.tmp").string();
+  const std::string target = (Folder() / "plain.dtrs").string();
+  std::vector<double> saves, plain_saves;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    PlainSave(bytes, temporary, target);
+    const auto middle = Clock::now();
+    tegami::EncodeMessageFile(record);
+    const auto end = Clock::now();
+    plain_saves.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+    saves.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.counters["save_ms"] = Median(saves);
+  state.counters["plain_ms"] = Median(plain_saves);
+  state.counters["ratio"] = Median(saves) / Median(plain_saves);
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_SaveAgainstPlainSave)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Arg(kMillion / 10)
+    ->Arg(kMillion);
+
+// What the writer prepares once per key: the record of every UTF-16 unit.
+void BM_PrepareRecordImages(benchmark::State& state) {
+  const MessageRecord& key = MillionCharacters();
+  for (auto _ : state) {
+    const tegami::cipher::RecordImages images(key);
+    benchmark::DoNotOptimize(&images);
+  }
+}
+BENCHMARK(BM_PrepareRecordImages)->Unit(benchmark::kMillisecond);
+
+// The reader ---------------------------------------------------------------
+
+void BM_DecodeMessageFile(benchmark::State& state) {
+  const MessageRecord& record = MillionCharacters();
+  Decode(state, MessageFile(record), record, false);
+}
 BENCHMARK(BM_DecodeMessageFile)->Unit(benchmark::kMillisecond);
 
-constexpr std::size_t kSixteenMiB = 16 * 1024 * 1024;
-
-// About 16 MiB of a regular message: 1.7 million characters, a little under
-// 16 MiB of records.
+// About 16 MiB of a regular message: 1.7 million characters.
 void BM_Decode16MiB_Regular(benchmark::State& state) {
-  Decode(state, MessageFile("regular16.dtrs", kSixteenMiB * 1000 / 9800));
+  static const MessageRecord record = Writer(Folder() / "regular16.dtrs", MixedText(kSixteenMiB * 1000 / 9800));
+  Decode(state, MessageFile(record), record, false);
 }
 BENCHMARK(BM_Decode16MiB_Regular)->Unit(benchmark::kMillisecond);
+
+// A letter of 200 characters: what a decode costs beside its bytes (opening
+// the file, preparing the key).
+void BM_DecodeShortLetter(benchmark::State& state) {
+  static const MessageRecord record = Writer(Folder() / "letter.dtrs", MixedText(200));
+  Decode(state, MessageFile(record), record, false);
+}
+BENCHMARK(BM_DecodeShortLetter)->Unit(benchmark::kMicrosecond);
+
+// A million characters of some 3000 different ones, evenly spread.
+void BM_DecodeManyDifferentCharacters(benchmark::State& state) {
+  static const MessageRecord record = Writer(Folder() / "kanji.dtrs", ManyDifferentCharacters(kMillion));
+  Decode(state, MessageFile(record), record, false);
+}
+BENCHMARK(BM_DecodeManyDifferentCharacters)->Unit(benchmark::kMillisecond);
+
+// 16 MiB of five-byte records: 3.4 million characters of one-byte payloads.
+void BM_Decode16MiB_TinyRecords(benchmark::State& state) {
+  static const MessageRecord record = TinyRecordWriter(Folder() / "tiny16.dtrs", kSixteenMiB / 5);
+  Decode(state, MessageFile(record), record, false);
+}
+BENCHMARK(BM_Decode16MiB_TinyRecords)->Unit(benchmark::kMillisecond);
 
 std::filesystem::path HostileFile(const char* name, char fill, char last) {
   const std::filesystem::path path = Folder() / name;
@@ -151,16 +343,83 @@ std::filesystem::path HostileFile(const char* name, char fill, char last) {
 }
 
 // Junk that no code string can match: each section ends at its first record.
-void BM_Decode16MiB_HostileJunk(benchmark::State& state) { Decode(state, HostileFile("junk16.dtrs", 'Z', 'Z')); }
+void BM_Decode16MiB_HostileJunk(benchmark::State& state) {
+  Decode(state, HostileFile("junk16.dtrs", 'Z', 'Z'), MillionCharacters(), true);
+}
 BENCHMARK(BM_Decode16MiB_HostileJunk)->Unit(benchmark::kMillisecond);
 
 // The code of "0" 65534 times and then another digit: number texts of 65535
 // symbols, each one valid (leading zeros), so every byte is read and matched.
 void BM_Decode16MiB_HostileLongNumbers(benchmark::State& state) {
-  Decode(state, HostileFile("zeros16.dtrs", '7', '2'));
+  Decode(state, HostileFile("zeros16.dtrs", '7', '2'), MillionCharacters(), true);
 }
 BENCHMARK(BM_Decode16MiB_HostileLongNumbers)->Unit(benchmark::kMillisecond);
 
+// Ratios -------------------------------------------------------------------
+
+// The console's report, keeping each benchmark's rate for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      for (const char* counter : {"MB/s", "ratio"}) {
+        const auto found = run.counters.find(counter);
+        if (found != run.counters.end()) values_[name + " " + counter] = found->second.value;
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    std::printf("\nRatios in this run:\n");
+    Ratio("encoding in memory / memcpy", "BM_EncodeRecordsInMemory", "BM_Reference_Memcpy");
+    Ratio("encoding in memory / plain encoder", "BM_EncodeRecordsInMemory", "BM_Reference_PlainEncoder");
+    Value("save 1 MB time / write+fsync+rename time", "BM_SaveAgainstPlainSave/100000 ratio");
+    Value("save 10 MB time / write+fsync+rename time", "BM_SaveAgainstPlainSave/1000000 ratio");
+    Ratio("decoding / memcpy", "BM_DecodeMessageFile", "BM_Reference_Memcpy");
+    Ratio("decoding 16 MiB regular / memcpy", "BM_Decode16MiB_Regular", "BM_Reference_Memcpy");
+    Ratio("decoding 16 MiB tiny records / memcpy", "BM_Decode16MiB_TinyRecords", "BM_Reference_Memcpy");
+    Ratio("decoding 3000 different characters / memcpy", "BM_DecodeManyDifferentCharacters", "BM_Reference_Memcpy");
+  }
+
+ private:
+  // The ratio of two benchmarks' rates.
+  void Ratio(const char* what, const std::string& numerator, const std::string& denominator) const {
+    const auto a = values_.find(numerator + " MB/s"), b = values_.find(denominator + " MB/s");
+    if (a == values_.end() || b == values_.end() || b->second == 0) return;
+    std::printf("  %-46s %.3f\n", what, a->second / b->second);
+  }
+  void Value(const char* what, const std::string& counter) const {
+    const auto found = values_.find(counter);
+    if (found != values_.end()) std::printf("  %-46s %.3f\n", what, found->second);
+  }
+
+  std::map<std::string, double> values_;  // "name counter"
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  {
+    // What the first save of a process prepares: the code of every UTF-16
+    // unit and the record images of its key.
+    MessageRecord key;
+    tegami::LoadCodeTable(key);
+    const auto start = std::chrono::steady_clock::now();
+    tegami::cipher::RecordImages::Of(key);
+    std::printf("First preparation of a key in this process: %.2f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

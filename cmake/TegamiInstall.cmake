@@ -1,19 +1,56 @@
-# Installation. By default for the current user under ~/.local:
-#   ~/.local/lib/tegami/tegami          the program, in a folder of its own,
-#                                       which also holds its settings file 「設定」
-#                                       and an optional key file 「鍵」
-#   ~/.local/bin/tegami                 a link to it
-#   ~/.local/share/applications/tegami.desktop
-#   ~/.local/share/icons/hicolor/scalable/apps/tegami.svg
-# The program looks for its settings beside its executable, not beside the
-# link, so the folder under lib/ must be writable by the user who runs it.
+# Installation. `cmake --install BUILD` installs for the user who runs it,
+# under ~/.local (the default prefix "~/.local" is the home of the user who
+# installs, settled when installing: see TegamiInstallPrefix.cmake);
+# `sudo cmake --install BUILD --prefix /usr/local` installs for all users.
+#   PREFIX/lib/tegami/tegami, tegami-keygen   the programs, in a folder of their own
+#   PREFIX/bin/tegami, tegami-keygen          links to them
+#   PREFIX/share/applications/tegami.desktop  the desktop entry, which opens .dtrs files
+#   PREFIX/share/mime/packages/tegami.xml     the type application/x-tegami of .dtrs files
+#   PREFIX/share/icons/hicolor/*/{apps,mimetypes}/   the program's icon and its files' icon
+#   PREFIX/share/metainfo/ID.metainfo.xml     AppStream data for software centres
+#   PREFIX/share/man/man1/tegami.1.gz, tegami-keygen.1.gz
+#   PREFIX/lib/tegami/install-manifest        what the install put there, for
+#                                             scripts/uninstall.sh (not in packages)
+# The program keeps its settings 「設定」 and an optional key 「鍵」 in its own
+# folder when the user can write there, else in ~/.config/tegami.
+#
+# Components: Runtime is what a package holds; Package adds the Debian
+# documentation files (only cpack installs it); Registration, for installs in
+# place, updates the MIME and desktop databases and writes the manifest.
 include(GNUInstallDirs)
 
-set(TEGAMI_PROGRAM_DIR "${CMAKE_INSTALL_LIBDIR}/tegami")
+set(TEGAMI_HOMEPAGE_URL "https://tegami.example.org" CACHE STRING
+    "The project's home page, named in the AppStream data and the package")
+set(TEGAMI_SCREENSHOT_URL "${TEGAMI_HOMEPAGE_URL}/docs" CACHE STRING
+    "Where the screenshots of docs/ are published, for the AppStream data")
+set(TEGAMI_APPSTREAM_ID "org.example.Tegami")
+# The date of the release PROJECT_VERSION; change the two together.
+set(TEGAMI_RELEASE_DATE "2026-12-20")
 
-install(TARGETS tegami RUNTIME DESTINATION "${TEGAMI_PROGRAM_DIR}")
+# Program folder: lib/tegami whatever the system's library folder is called,
+# so that a package has it at /usr/lib/tegami.
+set(TEGAMI_PROGRAM_DIR "lib/tegami")
+set(TEGAMI_ICON_DIR "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
+set(tegami_generated "${PROJECT_BINARY_DIR}/install")
+
+# Every folder the install writes into, so that it can note the ones it makes.
+set(tegami_folders
+  "${TEGAMI_PROGRAM_DIR}" "${CMAKE_INSTALL_BINDIR}"
+  "${CMAKE_INSTALL_DATADIR}/applications" "${CMAKE_INSTALL_DATADIR}/mime/packages"
+  "${CMAKE_INSTALL_DATADIR}/metainfo" "${CMAKE_INSTALL_MANDIR}/man1"
+  "${TEGAMI_ICON_DIR}/scalable/apps" "${TEGAMI_ICON_DIR}/scalable/mimetypes")
+foreach(size 16 32 48 256)
+  list(APPEND tegami_folders "${TEGAMI_ICON_DIR}/${size}x${size}/apps" "${TEGAMI_ICON_DIR}/${size}x${size}/mimetypes")
+endforeach()
+
+install(CODE "
+  set(tegami_folders \"${tegami_folders}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/TegamiInstallPrefix.cmake\")
+" COMPONENT Runtime)
+
+install(TARGETS tegami RUNTIME DESTINATION "${TEGAMI_PROGRAM_DIR}" COMPONENT Runtime)
 if(TARGET tegami-keygen)
-  install(TARGETS tegami-keygen RUNTIME DESTINATION "${TEGAMI_PROGRAM_DIR}")
+  install(TARGETS tegami-keygen RUNTIME DESTINATION "${TEGAMI_PROGRAM_DIR}" COMPONENT Runtime)
 endif()
 
 foreach(program tegami tegami-keygen)
@@ -24,16 +61,43 @@ foreach(program tegami tegami-keygen)
       file(CREATE_LINK \"../${TEGAMI_PROGRAM_DIR}/${program}\" \"\${link}\" SYMBOLIC)
       message(STATUS \"Installing: \${link} -> ../${TEGAMI_PROGRAM_DIR}/${program}\")
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")
-    ")
+    " COMPONENT Runtime)
   endif()
 endforeach()
 
-install(FILES "${PROJECT_SOURCE_DIR}/resources/tegami.svg"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
-foreach(size 16 32 48 256)
-  install(FILES "${PROJECT_SOURCE_DIR}/resources/tegami-${size}.png"
-          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME tegami.png)
+foreach(icon tegami application-x-tegami)
+  if(icon STREQUAL "tegami")
+    set(context apps)
+  else()
+    set(context mimetypes)
+  endif()
+  install(FILES "${PROJECT_SOURCE_DIR}/resources/${icon}.svg"
+          DESTINATION "${TEGAMI_ICON_DIR}/scalable/${context}" COMPONENT Runtime)
+  foreach(size 16 32 48 256)
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/${icon}-${size}.png"
+            DESTINATION "${TEGAMI_ICON_DIR}/${size}x${size}/${context}" RENAME ${icon}.png COMPONENT Runtime)
+  endforeach()
 endforeach()
+
+install(FILES "${PROJECT_SOURCE_DIR}/resources/tegami-mime.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages" RENAME tegami.xml COMPONENT Runtime)
+
+configure_file("${PROJECT_SOURCE_DIR}/resources/tegami.metainfo.xml.in"
+               "${tegami_generated}/${TEGAMI_APPSTREAM_ID}.metainfo.xml" @ONLY)
+install(FILES "${tegami_generated}/${TEGAMI_APPSTREAM_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" COMPONENT Runtime)
+
+# The manual pages, compressed when configuring (gzip -n: no name or time in
+# the header, so that the same source gives the same file).
+if(UNIX)
+  foreach(page tegami tegami-keygen)
+    set(source "${PROJECT_SOURCE_DIR}/docs/man/${page}.1")
+    configure_file("${source}" "${tegami_generated}/${page}.1" @ONLY)
+    execute_process(COMMAND gzip -9 -n -c "${tegami_generated}/${page}.1"
+                    OUTPUT_FILE "${tegami_generated}/${page}.1.gz" COMMAND_ERROR_IS_FATAL ANY)
+    install(FILES "${tegami_generated}/${page}.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
+  endforeach()
+endif()
 
 # The desktop entry names the program by its full path (~/.local/bin is not on
 # every desktop session's PATH), taken when installing, so that
@@ -45,4 +109,26 @@ install(CODE "
   file(WRITE \"\${target}\" \"\${entry}\")
   message(STATUS \"Installing: \${target}\")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")
-")
+" COMPONENT Runtime)
+
+# Debian's documentation files, for packages only.
+configure_file("${PROJECT_SOURCE_DIR}/resources/copyright.in" "${tegami_generated}/copyright" @ONLY)
+install(FILES "${tegami_generated}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tegami"
+        COMPONENT Package EXCLUDE_FROM_ALL)
+
+# In place, the desktop learns of the new type and of the entry that opens it
+# at once (a package leaves that to dpkg's triggers); then the manifest.
+install(CODE "
+  set(tegami_folders \"${tegami_folders}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/TegamiInstallPrefix.cmake\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/TegamiInstallRegister.cmake\")
+" COMPONENT Registration)
+
+add_custom_target(uninstall
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/uninstall.sh" --prefix "${CMAKE_INSTALL_PREFIX}"
+  COMMENT "Removing what the install put into ${CMAKE_INSTALL_PREFIX}"
+  VERBATIM)
+
+if(UNIX)
+  include(TegamiPackage)
+endif()

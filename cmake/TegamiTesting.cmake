@@ -31,4 +31,10 @@ function(tegami_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${extra_environment} LABELS "${labels}" TIMEOUT 300)
+  # The same program once more as one process, three times over in a new
+  # order each time (the seed is printed): a test that leans on another's
+  # leftovers, or leaves its own behind, fails here although each passes alone.
+  add_test(NAME ${T_NAME}.WholeRepeatedShuffled COMMAND ${T_NAME} --gtest_repeat=3 --gtest_shuffle)
+  set_tests_properties(${T_NAME}.WholeRepeatedShuffled PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${extra_environment} LABELS "whole;${labels}" TIMEOUT 600)
 endfunction()

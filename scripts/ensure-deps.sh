@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Tegami need,
-# when they are missing. Usage: scripts/ensure-deps.sh [--fuzz]
+# Installs the Debian packages that Tegami needs, when they are missing.
+# Usage: scripts/ensure-deps.sh [--test] [--package] [--fuzz]
+#   (none)     building and running the program
+#   --test     also the test suite and the benchmarks
+#   --package  also building and checking the .deb (scripts/package-deb.sh)
+#   --fuzz     also the fuzzing build (clang)
 set -euo pipefail
 
 packages=(
   cmake g++ make
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xdotool x11-utils imagemagick openbox wmctrl
 )
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool x11-utils imagemagick openbox wmctrl
+  xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
+)
+package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
+fuzz_packages=(clang libclang-rt-14-dev)
+
+for option in "$@"; do
+  case "$option" in
+    --test) packages+=("${test_packages[@]}") ;;
+    --package) packages+=("${package_packages[@]}") ;;
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    *) echo "usage: $0 [--test] [--package] [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "This machine has no apt-get. Install these packages (or your system's" >&2

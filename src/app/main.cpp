@@ -1,17 +1,75 @@
 // Tegami starts by showing the composer; every other window is shown from its
 // menus and built when it is first shown. The windows live for the whole run.
+// `tegami FILE` opens a message file in the viewer once the composer is up, as
+// "開く" with that file would.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
+#include "platform/SettingsDirectory.h"
 #include "settings/Options.h"
 #include "viewer/OpenFile.h"
 
+namespace {
+
+// Reads the command line before any window, so that --help and --version
+// need no display. Prints help, the version or an error and ends the process
+// itself; otherwise returns the FILE argument, or empty text.
+QString ParseCommandLine(int argc, char** argv) {
+  QCoreApplication::setApplicationName(QStringLiteral("tegami"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(TEGAMI_VERSION));
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral(u"手紙 — 暗号化したメッセージファイル (.dtrs) を作り、開いて再生します。\n"
+                     u"Tegami writes enciphered message files (.dtrs) and plays them back."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral(u"この説明を表示します。 / Shows this help."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral(u"版を表示します。 / Shows the version."));
+  parser.addOption(help);
+  parser.addOption(version);
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      QStringLiteral(u"ビューアーで開くメッセージファイル / A message file to open in the viewer"),
+      QStringLiteral("[FILE]"));
+
+  // Without an application object the parser cannot know the program's name.
+  const QString help_text = parser.helpText().replace(QLatin1String("<executable_name>"), QStringLiteral("tegami"));
+  const auto fail = [&help_text](const QString& problem) {
+    std::fprintf(stderr, "tegami: %s\n\n%s", qUtf8Printable(problem), qUtf8Printable(help_text));
+    std::exit(2);
+  };
+  if (!parser.parse(arguments)) fail(parser.errorText());
+  if (parser.isSet(help)) {
+    std::fputs(qUtf8Printable(help_text), stdout);
+    std::exit(0);
+  }
+  if (parser.isSet(version)) {
+    std::printf("tegami %s\n", TEGAMI_VERSION);
+    std::exit(0);
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) fail(QStringLiteral(u"開けるファイルは 1 つだけです。 / Only one FILE can be opened."));
+  return files.isEmpty() ? QString() : files.front();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const QString file = ParseCommandLine(argc, argv);
+
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);
+  tegami::SetUserConfigDirectory(tegami::UserConfigDirectoryOfDesktop());
   QApplication::setWindowIcon(tegami::ProgramIcon());
 
   tegami::FormMain formMain;
@@ -21,11 +79,18 @@ int main(int argc, char** argv) {
     return options.get();
   });
   std::unique_ptr<tegami::OpenFile> openFile;
-  formMain.SetViewer([&]() -> tegami::Form* {
+  const auto viewer = [&]() -> tegami::OpenFile& {
     if (!openFile) openFile = std::make_unique<tegami::OpenFile>(formMain);
-    return openFile.get();
-  });
+    return *openFile;
+  };
+  formMain.SetViewer([viewer]() -> tegami::Form* { return &viewer(); });
+  formMain.SetMessageOpener([viewer](const std::u16string& path) { viewer().ShowFile(path); });
 
   formMain.ShowForm();
+  if (!file.isEmpty()) {
+    // From inside the main loop, as a menu item runs: the playback waits in
+    // nested loops, and ending the program from one ends the main loop too.
+    QTimer::singleShot(0, &formMain, [&formMain, file] { formMain.OpenMessageFile(file); });
+  }
   return application.exec();
 }

@@ -1,11 +1,15 @@
 #include "codec/CharacterCipher.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <charconv>
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "codec/CodeTable.h"
+#include "codec/MessageFormat.h"
 #include "platform/CodePage932.h"
 #include "platform/NativePath.h"
 
@@ -47,6 +51,41 @@ std::string Quoted(std::string_view number_text) {
          " 記号）";
 }
 
+// The code page 932 code of every UTF-16 unit, that of "?" where there is
+// none: built once per process from the platform's conversion.
+const std::array<std::uint16_t, 0x10000>& CodeOfEveryUnit() {
+  static const auto codes = [] {
+    auto table = std::make_unique<std::array<std::uint16_t, 0x10000>>();
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+      (*table)[unit] = CodePage932Code(static_cast<char16_t>(unit)).value_or(kQuestionMarkCode);
+    }
+    return table;
+  }();
+  return *codes;
+}
+
+// Appends the string record of a code page 932 code.
+void AppendRecord(const CharacterEncoder& encoder, std::uint16_t code, std::string& out) {
+  const std::size_t header = out.size();
+  out.append({static_cast<char>(message_format::kStringRecordTag), '\0', '\0', '\0'});
+  encoder.AppendCode(static_cast<std::int16_t>(code), out);
+  const std::size_t payload = out.size() - header - message_format::kStringHeaderSize;
+  out[header + 2] = static_cast<char>(payload & 0xFF);
+  out[header + 3] = static_cast<char>(payload >> 8);
+}
+
+// Copies whole slots of kSlot bytes, each holding a record and, in its last
+// byte, the record's length; the next record overwrites what lies beyond.
+template <std::size_t kSlot>
+char* WriteSlots(const unsigned char* slots, std::u16string_view text, char* out) {
+  for (const char16_t unit : text) {
+    const unsigned char* slot = slots + std::size_t{unit} * kSlot;
+    std::memcpy(out, slot, kSlot);
+    out += slot[kSlot - 1];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view KeyEntryName(std::size_t entry) {
@@ -66,8 +105,7 @@ std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
     // Bit 15 clear keeps the sign of a character code through the XORs, which
     // the reader's 32-bit unmasking relies on.
     if (mask > kMaxMask) {
-      return KeyProblem{entry, describe(entry) + "の値 " + HexText(mask) + " が大きすぎます（" +
-                                   HexText(kMaxMask) + " まで）"};
+      return KeyProblem{entry, describe(entry) + "の値が大きすぎます（" + HexText(kMaxMask) + " まで）"};
     }
   }
   for (std::size_t entry = kMinusCodeEntry; entry < kKeyEntryCount; ++entry) {
@@ -92,13 +130,15 @@ std::optional<KeyProblem> FindKeyProblem(const MessageRecord& key,
       const std::u16string& other = CodeOfEntry(key, earlier);
       const bool equal = code == other;
       if (!equal && !code.starts_with(other) && !other.starts_with(code)) continue;
-      std::string message = describe(later) + "の「" + ToUtf8(code) + "」";
+      // The code strings are the key: a message names the entries, never
+      // their values.
+      std::string message = describe(later);
       if (equal) {
-        message += "は" + describe_other(earlier) + "と同じです";
+        message += "の符号は" + describe_other(earlier) + "と同じです";
       } else if (code.starts_with(other)) {
-        message += "は" + describe_other(earlier) + "の「" + ToUtf8(other) + "」で始まります";
+        message += "の符号は" + describe_other(earlier) + "の符号で始まります";
       } else {
-        message += "で" + describe_other(earlier) + "の「" + ToUtf8(other) + "」が始まります";
+        message += "の符号で" + describe_other(earlier) + "の符号が始まります";
       }
       if (!equal) message += "（どの符号も他の符号の始まりであってはなりません）";
       return KeyProblem{later, message};
@@ -125,14 +165,97 @@ void CharacterEncoder::Append(char16_t character, std::string& out) const {
   AppendCode(static_cast<std::int16_t>(CodePage932Code(character).value_or(kQuestionMarkCode)), out);
 }
 
-void CharacterEncoder::AppendCode(std::int16_t code, std::string& out) const {
+template <typename Use>
+void CharacterEncoder::ForEachSymbol(std::int16_t code, Use use) const {
   // Double-byte codes (lead byte 0x81 and above) are negative, and bit 15
   // clear in the masks keeps them so.
   const int masked = static_cast<std::int16_t>(code ^ mask_);
   char number_text[8];
   const auto end = std::to_chars(number_text, number_text + sizeof number_text, masked).ptr;
   for (const char* symbol = number_text; symbol != end; ++symbol) {
-    out += *symbol == '-' ? minus_code_ : digit_codes_[static_cast<std::size_t>(*symbol - '0')];
+    use(*symbol == '-' ? minus_code_ : digit_codes_[static_cast<std::size_t>(*symbol - '0')]);
+  }
+}
+
+void CharacterEncoder::AppendCode(std::int16_t code, std::string& out) const {
+  ForEachSymbol(code, [&](const std::string& code_string) { out += code_string; });
+}
+
+std::size_t CharacterEncoder::CodeLength(std::int16_t code) const {
+  std::size_t length = 0;
+  ForEachSymbol(code, [&](const std::string& code_string) { length += code_string.size(); });
+  return length;
+}
+
+RecordImages::RecordImages(const MessageRecord& key)
+    : encoder_(key),
+      mask_(static_cast<std::uint16_t>(key.FirstMask ^ key.SecondMask)),
+      minus_code_(key.MinusCode),
+      digit_codes_(key.DigitCodes) {
+  const std::array<std::uint16_t, 0x10000>& codes = CodeOfEveryUnit();
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+    longest_ = std::max(longest_, message_format::kStringHeaderSize +
+                                      encoder_.CodeLength(static_cast<std::int16_t>(codes[unit])));
+  }
+  for (const std::size_t slot : {16, 32, 64}) {
+    if (longest_ < slot) {
+      slot_ = slot;
+      break;
+    }
+  }
+  static_assert(kSlack >= 64);
+  if (slot_ == 0) return;  // records of up to 388 bytes: Write makes each anew
+  slots_.assign(0x10000 * slot_, 0);
+  std::string record;
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+    record.clear();
+    AppendRecord(encoder_, codes[unit], record);
+    unsigned char* slot = slots_.data() + unit * slot_;
+    std::memcpy(slot, record.data(), record.size());
+    slot[slot_ - 1] = static_cast<unsigned char>(record.size());
+  }
+}
+
+std::shared_ptr<const RecordImages> RecordImages::Of(const MessageRecord& key) {
+  // A program uses one key; tests and tools a few.
+  constexpr std::size_t kKept = 4;
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const RecordImages>> recent;  // the last used first
+  const std::lock_guard lock(mutex);
+  for (auto images = recent.begin(); images != recent.end(); ++images) {
+    if ((*images)->IsOf(key)) {
+      std::rotate(recent.begin(), images, images + 1);
+      return recent.front();
+    }
+  }
+  recent.insert(recent.begin(), std::make_shared<const RecordImages>(key));
+  if (recent.size() > kKept) recent.pop_back();
+  return recent.front();
+}
+
+bool RecordImages::IsOf(const MessageRecord& key) const {
+  return mask_ == static_cast<std::uint16_t>(key.FirstMask ^ key.SecondMask) && minus_code_ == key.MinusCode &&
+         digit_codes_ == key.DigitCodes;
+}
+
+char* RecordImages::Write(std::u16string_view text, char* out) const {
+  switch (slot_) {
+    case 16:
+      return WriteSlots<16>(slots_.data(), text, out);
+    case 32:
+      return WriteSlots<32>(slots_.data(), text, out);
+    case 64:
+      return WriteSlots<64>(slots_.data(), text, out);
+    default: {
+      const std::array<std::uint16_t, 0x10000>& codes = CodeOfEveryUnit();
+      std::string record;
+      for (const char16_t unit : text) {
+        record.clear();
+        AppendRecord(encoder_, codes[unit], record);
+        out = std::copy(record.begin(), record.end(), out);
+      }
+      return out;
+    }
   }
 }
 

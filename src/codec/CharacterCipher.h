@@ -1,12 +1,13 @@
 #pragma once
 
 // Inside the codec: the character cipher in the forms the message file's writer
-// and reader use, prepared once per file instead of once per character. Not
-// for callers outside src/codec (they use codec/CipherDecode.h).
+// and reader use, prepared once per key or per file instead of once per
+// character. Not for callers outside src/codec (they use codec/CipherDecode.h).
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,14 @@ class CharacterEncoder {
   // Appends the code string of a code page 932 character code (a signed
   // 16-bit number: double-byte codes are negative).
   void AppendCode(std::int16_t code, std::string& out) const;
+  // The length of the code string AppendCode appends.
+  std::size_t CodeLength(std::int16_t code) const;
 
  private:
+  // Calls `use` with the code string of each symbol of the code's number text.
+  template <typename Use>
+  void ForEachSymbol(std::int16_t code, Use use) const;
+
   std::int16_t mask_;  // FirstMask XOR SecondMask: the two XORs in one
   std::string minus_code_;
   std::array<std::string, 10> digit_codes_;
@@ -174,5 +181,70 @@ std::int32_t UnmaskNumber(const NumberText& number, std::uint16_t first_mask, st
 inline char16_t CharacterOfCode(std::int32_t code, const std::array<char16_t, 0x10000>& characters) {
   return characters[static_cast<std::uint16_t>(code)];
 }
+
+// The string record (tag, length, payload) of every UTF-16 unit under one
+// key, ready to be copied: the writer's work for a character becomes one
+// fixed-size copy. Built once per key and shared (see Of).
+class RecordImages {
+ public:
+  // The images of the key of `key` (which passed RequireSoundKey): built at
+  // the first call for that key, then taken from a small cache of the keys
+  // used last. Safe from any thread.
+  static std::shared_ptr<const RecordImages> Of(const MessageRecord& key);
+
+  explicit RecordImages(const MessageRecord& key);
+
+  // Stores the records of `text` at `out` and returns their end. May write
+  // up to kSlack bytes of scratch beyond that end.
+  char* Write(std::u16string_view text, char* out) const;
+
+  // The length of the longest record.
+  std::size_t longest() const { return longest_; }
+
+  static constexpr std::size_t kSlack = 64;
+
+  // Whether the images are those of `key`'s key (the masks count only
+  // through their XOR, which is all the writer uses).
+  bool IsOf(const MessageRecord& key) const;
+
+ private:
+  CharacterEncoder encoder_;
+  std::uint16_t mask_;
+  std::u16string minus_code_;
+  std::array<std::u16string, 10> digit_codes_;
+  // Records of up to slot_ - 1 bytes sit in slots of slot_ bytes (16, 32 or
+  // 64), their length in the slot's last byte, so that Write copies whole
+  // slots. For keys of longer code strings, which would need megabytes of
+  // images, slot_ is 0 and Write makes each record with encoder_.
+  std::size_t slot_ = 0;
+  std::size_t longest_ = 0;
+  std::vector<unsigned char> slots_;
+};
+
+// The message file of a record, made piece by piece in a buffer of its own
+// (for the writer, which hands each piece to the disk before the next).
+class MessagePieces {
+ public:
+  // For a record whose key passed RequireSoundKey; reads its fields at each
+  // Next, so the record must outlive the pieces and stay unchanged.
+  explicit MessagePieces(const MessageRecord& record);
+
+  // The next piece of the file, valid until the next call; empty at the end.
+  std::string_view Next();
+
+  static constexpr std::size_t kPieceSize = 256 * 1024;
+
+ private:
+  std::shared_ptr<const RecordImages> images_;
+  std::u16string display_mode_, delete_mode_;  // decimal texts
+  std::array<std::u16string_view, 5> sections_;
+  std::size_t section_ = 0;  // the section being written
+  std::size_t written_ = 0;  // of its characters
+  std::unique_ptr<char[]> buffer_;
+};
+
+// The whole message file of the record, as EncodeMessageFile writes it.
+// Throws std::invalid_argument for a key that fails RequireSoundKey.
+std::string MessageFileBytes(const MessageRecord& record);
 
 }  // namespace tegami::cipher

@@ -1,16 +1,12 @@
 #include "codec/CipherDecode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "codec/CharacterCipher.h"
@@ -19,6 +15,7 @@
 #include "platform/FileError.h"
 #include "platform/FileReplace.h"
 #include "platform/NativePath.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace tegami {
 namespace {
@@ -28,49 +25,24 @@ using namespace message_format;
 // Six symbols (a "-" and five digits) of the longest code strings a key may hold.
 static_assert(6 * kMaxCodeStringLength <= kMaxPayloadSize);
 
-constexpr const char* kCannotOpen = "開けません";
-constexpr const char* kCannotRead = "読み込めません";
-
 std::u16string DecimalText(std::int32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
 }
-
-// An open file descriptor, closed when it goes: the file is closed again on
-// every way out of the reader.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The file being read, front to back, through a buffer that holds at least one
 // whole record: memory stays bounded whatever the file's size, and a file of
 // junk is never read further than its first few records.
 class InputFile {
  public:
-  explicit InputFile(const std::filesystem::path& path)
-      // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-      : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    if (fd_.get() < 0) throw MakeFileError(path, kCannotOpen, errno);
-    struct stat info {};
-    if (::fstat(fd_.get(), &info) != 0) throw MakeFileError(path, kCannotOpen, errno);
-    if (S_ISDIR(info.st_mode)) throw MakeFileError(path, kCannotOpen, EISDIR);
-    if (!S_ISREG(info.st_mode)) {
-      throw FileError("「" + path.string() + "」を" + kCannotOpen + "（通常のファイルではありません）", path, 0);
-    }
-    size_ = static_cast<std::uint64_t>(info.st_size);
+  explicit InputFile(const std::filesystem::path& path) : file_(path) {
+    size_ = file_.size();
     unread_ = size_;
     buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_, kBufferSize)));
   }
+
+  // The file that was read, whatever its name is by now.
+  FileIdentity identity() const { return file_.identity(); }
 
   // The length of the file when it was opened; nothing beyond it is read.
   std::uint64_t size() const { return size_; }
@@ -102,11 +74,7 @@ class InputFile {
     if (buffer_.size() < count) buffer_.resize(count);
     while (end_ < count && unread_ > 0) {
       const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, unread_));
-      const ssize_t got = ::read(fd_.get(), buffer_.data() + end_, wanted);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw MakeFileError(path_, kCannotRead, errno);
-      }
+      const std::size_t got = file_.Read(buffer_.data() + end_, wanted);
       if (got == 0) {  // the file has become shorter since it was opened
         unread_ = 0;
         break;
@@ -116,8 +84,7 @@ class InputFile {
     }
   }
 
-  std::filesystem::path path_;
-  FileDescriptor fd_;
+  ReadOnlyFile file_;
   std::uint64_t size_ = 0;
   std::uint64_t unread_ = 0;
   std::vector<char> buffer_;  // grows to hold a whole record when it must
@@ -155,6 +122,14 @@ class RecordReader {
   }
 
   MessageFileError Damaged(const std::string& reason) const { return MessageFileError(path_, number_, reason); }
+
+  // The bytes already buffered, for reading records in place, and moving
+  // past `count` records of `bytes` bytes read there.
+  std::string_view Buffered() const { return file_.Buffered(); }
+  void Consumed(std::size_t bytes, std::uint64_t count) {
+    file_.Skip(bytes);
+    number_ += count;
+  }
 
  private:
   std::string_view NextThroughPeek() {
@@ -195,12 +170,20 @@ class TextAppender {
   TextAppender& operator=(const TextAppender&) = delete;
 
   void operator()(char16_t character) {
-    if (size_ == text_.size()) Grow();
+    if (size_ == text_.size()) Grow(1);
     text_[size_++] = character;
   }
 
+  // Room for `count` more characters, to be written there and then counted
+  // by Added.
+  char16_t* Room(std::size_t count) {
+    if (text_.size() - size_ < count) Grow(count);
+    return text_.data() + size_;
+  }
+  void Added(std::size_t count) { size_ += count; }
+
  private:
-  void Grow() { text_.resize(std::max<std::size_t>(2 * text_.size(), size_ + 256)); }
+  void Grow(std::size_t count) { text_.resize(std::max<std::size_t>(2 * text_.size(), size_ + count + 256)); }
 
   std::u16string& text_;
   std::size_t size_;
@@ -229,21 +212,43 @@ void AppendDigit(std::int32_t& field, char16_t character, const char* field_name
   field = value;
 }
 
-// The characters of recently read payloads. A message repeats a few hundred
-// characters at most, each always with the same payload, so most records are
+// The characters of recently read payloads. A message repeats some thousands
+// of characters at most, each always with the same payload, so most records are
 // decoded by one lookup instead of byte by byte. Only payloads read from an
-// empty match buffer, back to an empty one and without fault are remembered,
-// so a hit gives exactly what matching the bytes would.
+// empty match buffer, back to an empty one and without fault are remembered:
+// a payload that ends in the middle of a code string means something else
+// where the next record does not continue it the same way. So a hit gives
+// exactly what matching the bytes would.
 class PayloadCache {
  public:
   static constexpr std::size_t kMaxLength = 8;
 
-  // The character of `payload` (1 to kMaxLength bytes) if it is remembered.
-  std::optional<char16_t> Find(std::string_view payload) const {
-    const std::uint64_t word = Word(payload);
+  // Room for as many different payloads as a file of `file_size` bytes may
+  // hold, within 256 and 65536: a small file costs little, and a long
+  // message of thousands of different characters finds nearly all of them.
+  explicit PayloadCache(std::uint64_t file_size)
+      : shift_(64 - std::countr_zero(std::bit_ceil(std::clamp<std::uint64_t>(file_size / 8, 256, 65536)))),
+        entries_(std::size_t{1} << (64 - shift_)) {}
+
+  // A payload of 1 to kMaxLength bytes as one number, the key of the cache.
+  static std::uint64_t Word(std::string_view payload) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, payload.data(), payload.size());
+    return word;
+  }
+  // The same for the payload of `length` bytes at `bytes`, where 8 bytes can
+  // be read: one load instead of a copy of `length` bytes.
+  static std::uint64_t WordAt(const char* bytes, std::size_t length) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word & kFirstBytes[length];
+  }
+
+  // The character of a payload of `length` bytes and Word `word`, or -1 when
+  // it is not remembered.
+  int Find(std::uint64_t word, std::size_t length) const {
     const Entry& entry = entries_[Slot(word)];
-    if (entry.length != payload.size() || entry.word != word) return std::nullopt;
-    return entry.character;
+    return entry.word == word && entry.length == length ? entry.character : -1;
   }
 
   void Remember(std::string_view payload, char16_t character) {
@@ -258,16 +263,54 @@ class PayloadCache {
     char16_t character = 0;
   };
 
-  static std::uint64_t Word(std::string_view payload) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, payload.data(), payload.size());
-    return word;
-  }
-  static std::size_t Slot(std::uint64_t word) { return (word * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits); }
+  // Masks that keep the first n bytes (in memory order) of a word.
+  static constexpr std::array<std::uint64_t, kMaxLength + 1> kFirstBytes = [] {
+    std::array<std::uint64_t, kMaxLength + 1> masks{};
+    for (std::size_t n = 1; n < kMaxLength; ++n) {
+      masks[n] = std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * n)) - 1
+                                                            : ~(~std::uint64_t{0} >> (8 * n));
+    }
+    masks[kMaxLength] = ~std::uint64_t{0};
+    return masks;
+  }();
 
-  static constexpr int kSlotBits = 10;
-  std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+  std::size_t Slot(std::uint64_t word) const { return (word * 0x9E3779B97F4A7C15u) >> shift_; }
+
+  int shift_;  // 64 less the bits of a slot's number
+  std::vector<Entry> entries_;
 };
+
+// Decodes, straight from the reader's buffer, the string records that follow
+// one another whose payloads `cache` knows, until a record that it does not
+// know, `limit` records, or the end of what is buffered; returns how many.
+// The match buffer is empty before and after each of them, as before the
+// first.
+std::uint64_t ReadKnownRecords(RecordReader& records, std::uint64_t limit, const PayloadCache& cache,
+                               TextAppender& text) {
+  const std::string_view buffered = records.Buffered();
+  // Each step reads the 4-byte header and a word of 8 payload bytes.
+  constexpr std::size_t kLookahead = kStringHeaderSize + 8;
+  if (buffered.size() < kLookahead) return 0;
+  const char* const begin = buffered.data();
+  const char* const last = begin + buffered.size() - kLookahead;
+  // Records of these have at least 5 bytes.
+  limit = std::min<std::uint64_t>(limit, buffered.size() / (kStringHeaderSize + 1));
+  char16_t* const out = text.Room(static_cast<std::size_t>(limit));
+  const char* at = begin;
+  std::uint64_t count = 0;
+  while (at <= last && count < limit) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+    const std::size_t length = bytes[2] | std::size_t{bytes[3]} << 8;
+    if ((bytes[0] | bytes[1] << 8) != kStringRecordTag || length - 1 >= PayloadCache::kMaxLength) break;
+    const int character = cache.Find(PayloadCache::WordAt(at + kStringHeaderSize, length), length);
+    if (character < 0) break;
+    out[count++] = static_cast<char16_t>(character);
+    at += kStringHeaderSize + length;
+  }
+  text.Added(static_cast<std::size_t>(count));
+  records.Consumed(static_cast<std::size_t>(at - begin), count);
+  return count;
+}
 
 // Reads one section into its field through `deliver`. A section ends at the
 // first record that completes no symbol (an empty record, the end of the file,
@@ -278,15 +321,25 @@ void ReadSection(RecordReader& records, std::uint64_t bound, const cipher::Symbo
                  Deliver&& deliver) {
   using State = cipher::SymbolMatcher::State;
   const std::array<char16_t, 0x10000>& characters = CodePage932CharacterTable();
+  // Texts take the short way; the integer fields, which fail on characters
+  // that are no digits, have a few records only.
+  constexpr bool kText = std::is_same_v<std::remove_cvref_t<Deliver>, TextAppender>;
   for (std::uint64_t read = 0; read < bound; ++read) {
+    if constexpr (kText) {
+      if (match_buffer == cipher::SymbolMatcher::kEmpty) {
+        read += ReadKnownRecords(records, bound - read, cache, deliver);
+        if (read == bound) return;
+      }
+    }
     const std::string_view payload = records.Next();
     const State start = match_buffer;
     const bool cacheable = start == State{cipher::SymbolMatcher::kEmpty} && !payload.empty() &&
                            payload.size() <= PayloadCache::kMaxLength;
     try {
       if (cacheable) {
-        if (const auto character = cache.Find(payload)) {
-          deliver(*character);
+        const int known = cache.Find(PayloadCache::Word(payload), payload.size());
+        if (known >= 0) {
+          deliver(static_cast<char16_t>(known));
           continue;
         }
       }
@@ -313,42 +366,58 @@ MessageFileError::MessageFileError(const std::filesystem::path& path, std::uint6
       path_(path),
       record_(record) {}
 
-void EncodeMessageFile(MessageRecord& record) {
-  cipher::RequireSoundKey(record);
-  const cipher::CharacterEncoder encoder(record);
+namespace cipher {
 
-  std::string file;
-  const std::size_t characters = record.SourceText.size() + record.SenderName.size() + record.PassWordValue.size();
-  file.reserve(characters * (kStringHeaderSize + 8) + 64);
-  auto write_section = [&](std::u16string_view field) {
-    for (const char16_t character : field) {
-      const std::size_t header = file.size();
-      file.append({static_cast<char>(kStringRecordTag), '\0', '\0', '\0'});
-      encoder.Append(character, file);
-      const std::size_t length = file.size() - header - kStringHeaderSize;
-      assert(length <= kMaxPayloadSize);
-      file[header + 2] = static_cast<char>(length & 0xFF);
-      file[header + 3] = static_cast<char>(length >> 8);
-    }
-  };
-  auto write_empty_record = [&] { file.append(kTagSize, static_cast<char>(kEmptyRecordTag)); };
-
-  write_section(record.SourceText);
-  write_empty_record();
-  write_section(record.SenderName);
-  write_empty_record();
-  write_section(DecimalText(record.DisplayMode));
-  write_empty_record();
-  write_section(DecimalText(record.DeleteMode));
-  write_empty_record();
-  write_section(record.PassWordValue);
-
-  // Not delete-then-write: the earlier file stays whole until the new one is
-  // complete on the disk.
-  ReplaceFileAtomically(NativePath(record.SavePath), file);
+MessagePieces::MessagePieces(const MessageRecord& record)
+    : images_(RecordImages::Of(record)),
+      display_mode_(DecimalText(record.DisplayMode)),
+      delete_mode_(DecimalText(record.DeleteMode)),
+      sections_{record.SourceText, record.SenderName, display_mode_, delete_mode_, record.PassWordValue},
+      buffer_(new char[kPieceSize + RecordImages::kSlack]) {
+  static_assert(kPieceSize >= kTagSize + (kStringHeaderSize + 6 * kMaxCodeStringLength));
 }
 
-void DecodeMessageFile(MessageRecord& record) {
+std::string_view MessagePieces::Next() {
+  char* const begin = buffer_.get();
+  char* out = begin;
+  while (section_ < kSectionCount) {
+    const std::u16string_view section = sections_[section_];
+    // As many characters as surely fit, then the empty record after the section.
+    const std::size_t room = static_cast<std::size_t>(begin + kPieceSize - out);
+    if (room < kTagSize + images_->longest()) break;
+    const std::size_t count = std::min((room - kTagSize) / images_->longest(), section.size() - written_);
+    out = images_->Write(section.substr(written_, count), out);
+    written_ += count;
+    if (written_ < section.size()) break;
+    if (section_ + 1 < kSectionCount) {
+      std::memset(out, kEmptyRecordTag, kTagSize);
+      out += kTagSize;
+    }
+    ++section_;
+    written_ = 0;
+  }
+  return {begin, static_cast<std::size_t>(out - begin)};
+}
+
+std::string MessageFileBytes(const MessageRecord& record) {
+  RequireSoundKey(record);
+  MessagePieces pieces(record);
+  std::string file;
+  for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) file += piece;
+  return file;
+}
+
+}  // namespace cipher
+
+void EncodeMessageFile(MessageRecord& record) {
+  // Not delete-then-write: the earlier file stays whole until the new one is
+  // complete on the disk.
+  cipher::RequireSoundKey(record);
+  cipher::MessagePieces pieces(record);
+  ReplaceFileAtomically(NativePath(record.SavePath), [&] { return pieces.Next(); });
+}
+
+FileIdentity DecodeMessageFile(MessageRecord& record) {
   cipher::RequireSoundKey(record);
   const cipher::SymbolMatcher matcher(record);
   const std::filesystem::path path = NativePath(record.OpenPath);
@@ -361,7 +430,7 @@ void DecodeMessageFile(MessageRecord& record) {
   // The text has a match buffer of its own; the other four sections share one.
   cipher::SymbolMatcher::State text_buffer = cipher::SymbolMatcher::kEmpty;
   cipher::SymbolMatcher::State shared_buffer = cipher::SymbolMatcher::kEmpty;
-  PayloadCache cache;
+  PayloadCache cache(file.size());
 
   ReadSection(records, bound, matcher, text_buffer, record, cache, TextAppender(record.DecodedText));
   ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.SenderName));
@@ -370,6 +439,7 @@ void DecodeMessageFile(MessageRecord& record) {
   ReadSection(records, bound, matcher, shared_buffer, record, cache,
               [&](char16_t c) { AppendDigit(record.DeleteMode, c, "消去方法"); });
   ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.PassWordValue));
+  return file.identity();
 }
 
 }  // namespace tegami

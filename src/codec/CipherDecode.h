@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileIdentity.h"
+
 namespace tegami {
 
 // One message between a window and the codec. MinusCode, DigitCodes and the
@@ -63,10 +65,10 @@ void LoadCodeTable(MessageRecord& record);
 
 // Writes the message file of `record` at SavePath: the records of SourceText,
 // SenderName, the decimal texts of DisplayMode and DeleteMode, and
-// PassWordValue. The whole file is built in memory and then replaces whatever
-// was at SavePath in one step (platform/FileReplace.h), so a failed save leaves
-// the earlier file untouched and no temporary file behind. Changes nothing in
-// the record.
+// PassWordValue. The file is made in pieces of a fixed size, written to a
+// temporary file one after another, and then replaces whatever was at SavePath
+// in one step (platform/FileReplace.h), so a failed save leaves the earlier
+// file untouched and no temporary file behind. Changes nothing in the record.
 // Throws FileError when the file cannot be written, std::invalid_argument when
 // the record's key breaks the cipher's conditions (CheckCodeTable).
 void EncodeMessageFile(MessageRecord& record);
@@ -77,10 +79,13 @@ void EncodeMessageFile(MessageRecord& record);
 // integers digit by digit on their current values. The file is left unchanged
 // and is always closed again. Time and memory are linear in the file's size
 // whatever its contents.
+// Only a regular file is read, and it is opened without waiting (a FIFO or a
+// device is refused). Returns the identity of the file that was read, so that
+// a caller can act later on that very file (platform/FileErase.h).
 // Throws FileError when the file cannot be opened or read, MessageFileError
 // when it is damaged (the fields keep what was decoded before the damage),
 // std::invalid_argument when the record's key breaks the cipher's conditions.
-void DecodeMessageFile(MessageRecord& record);
+FileIdentity DecodeMessageFile(MessageRecord& record);
 
 // The code string of one UTF-16 character under the record's key: its code
 // page 932 code ("?" for a character that code page 932 cannot carry, see

@@ -1,9 +1,5 @@
 #include "codec/KeyFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -12,7 +8,10 @@
 
 #include "codec/CharacterCipher.h"
 #include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/FileError.h"
+#include "platform/ReadOnlyFile.h"
+#include "platform/SettingsDirectory.h"
+#include "platform/ShownText.h"
 #include "platform/SystemError.h"
 
 namespace tegami {
@@ -24,6 +23,10 @@ using cipher::kMaxMask;
 using cipher::kMinusCodeEntry;
 using cipher::KeyEntryName;
 
+// Names of unknown entries are quoted only this far: a line of junk, or a
+// whole key on one line, must not fill the message.
+constexpr std::size_t kShownNameLength = 32;
+
 std::string Quoted(const std::filesystem::path& path) { return "「" + path.string() + "」"; }
 
 KeyFileError LineError(const std::filesystem::path& path, std::size_t line, const std::string& problem) {
@@ -31,7 +34,7 @@ KeyFileError LineError(const std::filesystem::path& path, std::size_t line, cons
 }
 
 KeyFileError ReadError(const std::filesystem::path& path, const std::string& reason) {
-  return KeyFileError(Quoted(path) + "を読み込めません（" + reason + "）", path, 0);
+  return KeyFileError(Quoted(path) + "を開けません（" + reason + "）", path, 0);
 }
 
 std::string_view Trim(std::string_view text) {
@@ -80,49 +83,21 @@ void ClearKey(MessageRecord& record) {
 
 // The file's bytes, or nothing when there is no file at `path`.
 std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int error = errno;
+  try {
+    return ReadSmallFile(path, kMaxKeyFileSize);
+  } catch (const FileMissing&) {
+    return std::nullopt;
+  } catch (const FileError& error) {
     // A symbolic link whose target is gone (a key kept on a drive that is not
     // mounted) is a key file that cannot be read, not a missing one: falling
     // back to the built-in key would write messages every copy can read.
-    struct stat link {};
-    if (error == ENOENT && ::lstat(path.c_str(), &link) != 0) return std::nullopt;
-    if (error == ENOENT) throw ReadError(path, "リンク先のファイルが見つかりません");
-    throw ReadError(path, DescribeSystemError(error));
+    throw KeyFileError(error.what(), path, 0);
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) throw ReadError(path, DescribeSystemError(errno));
-  if (S_ISDIR(info.st_mode)) throw ReadError(path, DescribeSystemError(EISDIR));
-  if (!S_ISREG(info.st_mode)) throw ReadError(path, "通常のファイルではありません");
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxKeyFileSize) {
-    throw ReadError(path, "鍵ファイルとしては大きすぎます（" + std::to_string(kMaxKeyFileSize / 1024) + " KiB まで）");
-  }
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw ReadError(path, DescribeSystemError(errno));
-    }
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-    if (bytes.size() > kMaxKeyFileSize) {
-      throw ReadError(path, "鍵ファイルとしては大きすぎます（" + std::to_string(kMaxKeyFileSize / 1024) + " KiB まで）");
-    }
-  }
-  return bytes;
 }
 
 }  // namespace
 
-std::filesystem::path KeyFilePath() { return ProgramDirectory() / "鍵"; }
+std::filesystem::path KeyFilePath() { return SettingsDirectory() / "鍵"; }
 
 void ParseKeyFile(std::string_view text, const std::filesystem::path& path, MessageRecord& record) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -133,10 +108,13 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
   std::size_t line = 0;
   while (!text.empty()) {
     ++line;
-    const auto end = text.find('\n');
+    // Lines end in LF, CR LF or CR alone: a file of CR-only line ends would
+    // otherwise be one line, and a value would run into the next entries.
+    const auto end = text.find_first_of("\r\n");
     std::string_view content = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (content.ends_with('\r')) content.remove_suffix(1);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text.remove_prefix(next);
     content = Trim(content);
     if (content.empty() || content.front() == '#') continue;
 
@@ -149,7 +127,7 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
     const auto entry = EntryOfName(name);
     if (!entry) {
       throw LineError(path, line,
-                      "「" + std::string(name) +
+                      "「" + ShownText(name, kShownNameLength) +
                           "」という項目はありません（FirstMask, SecondMask, MinusCode, Digit0 から Digit9 まで）");
     }
     const std::string shown_name = "「" + std::string(name) + "」";
@@ -160,14 +138,14 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
 
     if (*entry < kMinusCodeEntry) {
       const auto mask = MaskValue(value);
+      // The masks are part of the key: a message names the entry, never its value.
       if (!mask) {
         throw LineError(path, line,
-                        shown_name + "の値「" + std::string(value) + "」は数ではありません（0x0000 から " +
-                            Hex(kMaxMask) + " までの 16 進数か、10 進数で書きます）");
+                        shown_name + "の値が数ではありません（0x0000 から " + Hex(kMaxMask) +
+                            " までの 16 進数か、10 進数で書きます）");
       }
       if (*mask > kMaxMask) {
-        throw LineError(path, line,
-                        shown_name + "の値「" + std::string(value) + "」が大きすぎます（" + Hex(kMaxMask) + " まで）");
+        throw LineError(path, line, shown_name + "の値が大きすぎます（" + Hex(kMaxMask) + " まで）");
       }
       (*entry == cipher::kFirstMaskEntry ? key.FirstMask : key.SecondMask) = static_cast<std::uint16_t>(*mask);
     } else {
@@ -220,10 +198,12 @@ std::string FormatKeyFile(const MessageRecord& key) {
       "# Tegami の鍵ファイル / Tegami key file\n"
       "#\n"
       "# この鍵で書いた手紙は、同じ鍵ファイルを持つ Tegami でしか読めません。\n"
-      "# 使うには、プログラムと同じフォルダーに「鍵」という名前で置きます。\n"
+      "# 使うには、プログラムと同じフォルダー（そこに書き込めないときは\n"
+      "# ~/.config/tegami/）に「鍵」という名前で置きます。\n"
       "# 鍵は手紙とは別の安全な方法で相手に渡してください。\n"
       "# Messages written with this key can be read only by a Tegami that has the\n"
-      "# same key file, named 鍵 in the program's folder. Hand it to the other\n"
+      "# same key file, named 鍵 in the program's folder (or in ~/.config/tegami/\n"
+      "# when that folder is not writable). Hand it to the other\n"
       "# person by a safe way, never together with the messages.\n"
       "#\n"
       "# Lines starting with # are comments. Masks: 0x0000 to 0x7FFF (hex or decimal).\n"

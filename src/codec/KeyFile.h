@@ -1,7 +1,8 @@
 #pragma once
 
 // The key of this installation: the optional key file "鍵" in the program's
-// folder, or the built-in key when there is none.
+// folder (or, when that cannot be written, in the user's configuration
+// folder), or the built-in key when there is none.
 //
 // The key file is UTF-8 text, one entry a line, "NAME = VALUE":
 //
@@ -44,7 +45,7 @@ class KeyFileError : public std::runtime_error {
   std::size_t line_;
 };
 
-// The key file's place: ProgramDirectory() / "鍵".
+// The key file's place: SettingsDirectory() / "鍵", beside the settings file.
 std::filesystem::path KeyFilePath();
 
 // Fills the record's MinusCode, DigitCodes, FirstMask and SecondMask with the

@@ -1,10 +1,18 @@
 #include "composer/FormMain.h"
 
 #include <QAction>
-#include <algorithm>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
 
 #include "composer/ProgramIcon.h"
 #include "composer/SaveOption.h"
@@ -20,6 +28,18 @@ constexpr int kClientWidth = 5055;
 constexpr int kClientHeight = 5925;
 
 QString UntitledCaption() { return QStringLiteral(u"無題"); }
+
+// Accepts a drag or a drop that carries one message file, as a copy: the
+// file stays where it is (until the viewer erases it, if so marked).
+bool TakeMessageFile(QDropEvent& event) {
+  if (FormMain::DroppedMessageFile(*event.mimeData()).isEmpty()) {
+    event.ignore();
+    return false;
+  }
+  event.setDropAction(Qt::CopyAction);
+  event.accept();
+  return true;
+}
 
 }  // namespace
 
@@ -41,10 +61,15 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   Text->setObjectName(QStringLiteral("Text"));
   PlaceTwips(Text, 120, 720, 4815, 4815);
   setTabOrder(NameBox, Text);
+  // A screen reader announces the message box by what it holds.
+  Text->setAccessibleName(QStringLiteral(u"メッセージ"));
 
   YourName = new Label(client);
   YourName->setObjectName(QStringLiteral("YourName"));
   YourName->SetCaption(QStringLiteral(u"Name:"));
+  // The name box is announced by its label.
+  YourName->setBuddy(NameBox);
+  NameBox->setAccessibleName(YourName->Caption());
   YourName->move(TwipsToPixels(2760), TwipsToPixels(270));
 
   Copy = new Label(client);
@@ -73,7 +98,21 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   Close->setObjectName(QStringLiteral("Close"));
   Ooption->setObjectName(QStringLiteral("Ooption"));
   Option1->setObjectName(QStringLiteral("Option1"));
+  // The usual keys of a desktop program; the menus show them beside the
+  // captions, and the first of two is the one shown.
+  NewFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  Saveas->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_S)});
+  Close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   SetMenuBar(MenuBar);
+
+  // A file dragged over either box is the window's to take or refuse, so
+  // that its name is never typed into the box.
+  setAcceptDrops(true);
+  for (QObject* box : {static_cast<QObject*>(NameBox), static_cast<QObject*>(Text),
+                       static_cast<QObject*>(Text->viewport())}) {
+    box->installEventFilter(this);
+  }
 
   connect(NewFile, &QAction::triggered, this, &FormMain::NewFileClick);
   connect(Open, &QAction::triggered, this, &FormMain::OpenClick);
@@ -100,6 +139,52 @@ SaveOption& FormMain::saveOption() {
   if (!save_option_) save_option_ = std::make_unique<SaveOption>(*this);
   return *save_option_;
 }
+
+void FormMain::SetMessageOpener(MessageOpener opener) { message_opener_ = std::move(opener); }
+
+void FormMain::OpenMessageFile(const QString& path) {
+  if (!message_opener_) return;
+  const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+  RunGuarded(this, QStringLiteral(u"ファイルを開けませんでした。"),
+             [this, &full] { message_opener_(full.toStdU16String()); });
+}
+
+QString FormMain::DroppedMessageFile(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  const QFileInfo file(urls.front().toLocalFile());
+  if (file.suffix().compare(QLatin1String("dtrs"), Qt::CaseInsensitive) != 0 || file.isDir()) return {};
+  return QDir::toNativeSeparators(file.absoluteFilePath());
+}
+
+void FormMain::dragEnterEvent(QDragEnterEvent* event) { TakeMessageFile(*event); }
+
+void FormMain::dragMoveEvent(QDragMoveEvent* event) { TakeMessageFile(*event); }
+
+void FormMain::dropEvent(QDropEvent* event) {
+  if (!TakeMessageFile(*event)) return;
+  // The viewer's load plays the whole message; the program that dragged the
+  // file waits for the drop to end, so the load runs after it.
+  QTimer::singleShot(0, this, [this, path = DroppedMessageFile(*event->mimeData())] { OpenMessageFile(path); });
+}
+
+bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      // Ignored here, a drag of files goes on to the window itself.
+      if (!static_cast<QDropEvent*>(event)->mimeData()->urls().isEmpty()) {
+        event->ignore();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return Form::eventFilter(watched, event);
+}
+
 
 void FormMain::NewFileClick() {
   NameBox->SetText(QString());

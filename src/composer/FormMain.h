@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -9,6 +10,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 
 namespace tegami {
 
@@ -25,6 +27,10 @@ class SaveOption;
 //
 // Closing the window or choosing "閉じる" ends the program at once through
 // EndProgram: no other window's close handling runs.
+//
+// One .dtrs file dropped on the window opens it in the viewer, as "開く" with
+// that file would; anything else dropped is refused (a text without file
+// names still drops into the box under it).
 class FormMain : public Form {
   Q_OBJECT
 
@@ -40,6 +46,22 @@ class FormMain : public Form {
   void SetViewer(std::function<Form*()> viewer);
   void SetSpeedDialog(Form* speed_dialog);
   void SetSpeedDialog(std::function<Form*()> speed_dialog);
+
+  // Shows the viewer with a given message file (a full path) in place of the
+  // open dialog's answer; a viewer already loaded is only brought to the
+  // front. Unset, a dropped file opens nothing.
+  using MessageOpener = std::function<void(const std::u16string& path)>;
+  void SetMessageOpener(MessageOpener opener);
+
+  // Opens the message file at `path` through the opener, made absolute from
+  // the working directory; a failure is reported in a message. A drop and
+  // the command line open their file here.
+  void OpenMessageFile(const QString& path);
+
+  // The full path of the one .dtrs file that `data` carries, or empty text
+  // when it carries anything else (no file, several files, another kind of
+  // file, a folder).
+  static QString DroppedMessageFile(const QMimeData& data);
 
   // The save options dialog this window shows from "名前を付けて保存",
   // built at the first call.
@@ -64,6 +86,10 @@ class FormMain : public Form {
 
  protected:
   void OnUnload(bool& cancel) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void NewFileClick();
@@ -74,6 +100,7 @@ class FormMain : public Form {
 
   std::function<Form*()> viewer_;
   std::function<Form*()> speed_dialog_;
+  MessageOpener message_opener_;
   std::unique_ptr<SaveOption> save_option_;
 };
 

@@ -49,6 +49,13 @@ Frame* MakeFrame(QWidget* parent, const char* name, const QString& caption, int 
   return frame;
 }
 
+// An option button shows no text: a screen reader announces it by the label
+// beside it, and by the frame it looks a member of.
+void NameForScreenReaders(OptionButton* button, const Label* label, const Frame* frame) {
+  button->setAccessibleName(label->Caption());
+  button->setAccessibleDescription(frame->title());
+}
+
 // One character of a field that code page 932 cannot carry: its offset in
 // characters (a surrogate pair counts once) and its code point.
 struct Unencodable {
@@ -144,6 +151,14 @@ SaveOption::SaveOption(FormMain& main_window)
   PlaceTwips(PassWordText, 240, 240, 2175, 270);
   PassWordText->SetMaskCharacter(QLatin1Char('*'));
   PassWordText->setToolTip(QStringLiteral(u"空欄の場合はPassWordをかけません。"));
+
+  NameForScreenReaders(Hyouji1, Hyoujitext1, Hyouji);
+  NameForScreenReaders(Hyouji2, Hyoujitext2, Hyouji);
+  NameForScreenReaders(Hyouji3, Hyoujitext3, Hyouji);
+  NameForScreenReaders(OptionDeleteFile1, DeleteFiletext1, DeleteFile);
+  NameForScreenReaders(OptionDeleteFile2, DeleteFiletext2, DeleteFile);
+  // Its tooltip is what a screen reader gives as its description.
+  PassWordText->setAccessibleName(PassWord->title());
 
   OK = new CommandButton(client);
   OK->setObjectName(QStringLiteral("OK"));

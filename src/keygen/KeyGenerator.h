@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "codec/CipherDecode.h"
+#include "platform/FileReplace.h"  // CreatePrivateFile, which writes the key file
 
 namespace tegami {
 
@@ -27,11 +28,5 @@ void SystemRandomBytes(std::span<unsigned char> bytes);
 // A new key of the given form: both masks uniform in 0x0000-0x7FFF, the code
 // strings uniform among those of the form. The result passes CheckCodeTable.
 MessageRecord MakeRandomKey(KeyForm form, const RandomBytes& random = SystemRandomBytes);
-
-// Creates a new file at `path` holding `contents`, readable and writable by
-// its owner only (0600). Never replaces anything: an existing file, link or
-// folder at `path` is an error (EEXIST). A failed write removes the new file.
-// Throws FileError.
-void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents);
 
 }  // namespace tegami

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <csignal>
 #include <memory>
@@ -22,6 +23,14 @@ void PrepareApplication(QApplication& application) {
   if (translator->load(QStringLiteral("qtbase_ja"), folder)) {
     QCoreApplication::installTranslator(translator.release());
   }
+}
+
+std::filesystem::path UserConfigDirectoryOfDesktop() {
+  // What QStandardPaths::AppConfigLocation gives for the application "tegami"
+  // of no organisation, whatever the executable is called.
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (config.isEmpty()) return {};
+  return std::filesystem::path(config.toStdU16String()) / u"tegami";
 }
 
 }  // namespace tegami

@@ -109,9 +109,20 @@ void TextBox::SetMaskCharacter(QChar mask) {
   setEchoMode(QLineEdit::Password);
 }
 
+bool TextBox::event(QEvent* event) {
+  // A line edit drops its selection when its window becomes active while
+  // it has no focus, a moment later. When a modal box closes, a window
+  // manager may activate the box's window, another one and the box's window
+  // again in quick succession; the control that is to get the focus back
+  // keeps its selection (a text marked for replacing stays marked).
+  if (event->type() == QEvent::WindowActivate && window()->focusWidget() == this) return QWidget::event(event);
+  return QLineEdit::event(event);
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    emit KeyPress(u'\r');
+    // Ctrl+Enter types a line feed, as on Windows, and accepts nothing.
+    emit KeyPress(event->modifiers().testFlag(Qt::ControlModifier) ? u'\n' : u'\r');
   } else {
     const QString typed = event->text();
     for (QChar character : typed) emit KeyPress(character.unicode());
@@ -217,6 +228,19 @@ Frame::Frame(QWidget* parent) : QGroupBox(parent) {
 CommandButton::CommandButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+  // A push button that is no default button leaves Enter to its window; a
+  // command button takes it when it has the focus, as Space.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const auto chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (enter && (event->modifiers() & chords) == 0) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 }  // namespace tegami

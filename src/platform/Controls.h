@@ -15,7 +15,7 @@ namespace tegami {
 
 // A single-line text box without a length limit. KeyPress carries the
 // 16-bit code of each typed character before the box takes it (Enter gives
-// 13, Backspace 8, Escape 27).
+// 13, Ctrl+Enter 10, Backspace 8, Escape 27).
 class TextBox : public QLineEdit {
   Q_OBJECT
 
@@ -33,6 +33,7 @@ class TextBox : public QLineEdit {
   void KeyPress(char16_t code);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -107,12 +108,15 @@ class Frame : public QGroupBox {
 };
 
 // A push button that is never a default button: Enter reaches the focused
-// control instead.
+// control instead, and clicks the button when the button has the focus.
 class CommandButton : public QPushButton {
   Q_OBJECT
 
  public:
   explicit CommandButton(QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace tegami

@@ -27,4 +27,21 @@ class FileError : public std::runtime_error {
 // 「path」を保存できません（reason）.
 FileError MakeFileError(const std::filesystem::path& path, const std::string& action, int error_number);
 
+// The same for a failure that is no system call's: 「path」を<action>（reason）,
+// with error_number() 0.
+FileError MakeFileError(const std::filesystem::path& path, const std::string& action, const std::string& reason);
+
+// Nothing at all is at the path: no file, and no symbolic link either (a link
+// whose target is gone is a FileError of its own, not a missing file).
+class FileMissing : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// A symbolic link is at the path, but its target is gone.
+class LinkTargetMissing : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 }  // namespace tegami

@@ -1,5 +1,7 @@
 #include "platform/PictureBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,9 +11,92 @@
 #include "platform/Twips.h"
 
 namespace tegami {
+namespace {
+
+// A picture box as a screen reader sees it: a read-only text, the one its
+// owner gave with SetAccessibleText, which a reader can speak, and walk by
+// character, word or line.
+class PictureBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit PictureBoxAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::StaticText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    return state;
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return Shown();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Shown().size()); }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  // Where each character was drawn is the owner's business; a reader does
+  // without it.
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QString Shown() const { return static_cast<const PictureBox*>(widget())->AccessibleText(); }
+};
+
+QAccessibleInterface* PictureBoxAccessibleFactory(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(PictureBox::staticMetaObject.className())) return nullptr;
+  auto* box = qobject_cast<PictureBox*>(object);
+  return box != nullptr ? new PictureBoxAccessible(box) : nullptr;
+}
+
+}  // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent), back_color_(palette().color(QPalette::Window)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  [[maybe_unused]] static const bool factory_installed = [] {
+    QAccessible::installFactory(&PictureBoxAccessibleFactory);
+    return true;
+  }();
+}
+
+void PictureBox::SetAccessibleText(const QString& text, qsizetype length) {
+  const qsizetype shown = length < 0 ? text.size() : std::min(length, text.size());
+  const QStringView before = QStringView(accessible_text_).left(accessible_length_);
+  // A display that grows hands over the same text each time: no comparison.
+  const bool same_text = text.constData() == accessible_text_.constData() && text.size() == accessible_text_.size();
+  const bool keeps_start = same_text || QStringView(text).left(accessible_length_) == before;
+  if (keeps_start && shown == accessible_length_) return;
+  const qsizetype from = accessible_length_;
+  const bool grows = keeps_start && shown > from;
+  const bool announce = QAccessible::isActive();
+  const QString replaced = announce && !grows ? before.toString() : QString();
+  accessible_text_ = text;
+  accessible_length_ = shown;
+  if (!announce) return;
+  if (grows) {
+    QAccessibleTextInsertEvent added(this, static_cast<int>(from), text.mid(from, shown - from));
+    QAccessible::updateAccessibility(&added);
+  } else {
+    QAccessibleTextUpdateEvent changed(this, 0, replaced, AccessibleText());
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void PictureBox::FitImage() const {

@@ -49,6 +49,14 @@ class PictureBox : public QWidget {
   int HeightTwips() const;
   int WidthTwips() const;
 
+  // What a screen reader reads of the box, whose pictures it cannot read:
+  // the first `length` characters of `text`, all of it when `length` is
+  // negative. A longer part of the same text is announced as text added at
+  // the end, anything else as text replaced. Holding the whole text and a
+  // length keeps a growing display from copying it at each step.
+  void SetAccessibleText(const QString& text, qsizetype length = -1);
+  QString AccessibleText() const { return accessible_text_.left(accessible_length_); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -60,6 +68,8 @@ class PictureBox : public QWidget {
   mutable QImage image_;
   QColor back_color_;
   QPoint print_position_;
+  QString accessible_text_;
+  qsizetype accessible_length_ = 0;
 };
 
 }  // namespace tegami

@@ -25,11 +25,13 @@ void EndProgram() {
 bool IsProgramEnding() { return program_ending; }
 
 void ResetProgramEndingForTesting() {
-  program_ending = false;
   // After exit() every new event loop returns at once until exec() has run
-  // and returned; one short exec() clears that.
+  // and returned; one short exec() clears that. The events still pending run
+  // in it while the program is still ending, as they would in the program, so
+  // none of them can end it anew once the state has been cleared.
   QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
   QCoreApplication::exec();
+  program_ending = false;
 }
 
 }  // namespace tegami

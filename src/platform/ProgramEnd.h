@@ -13,7 +13,8 @@ void EndProgram();
 bool IsProgramEnding();
 
 // Clears the ending state and lets event loops run again, for tests that end
-// the program and then go on.
+// the program and then go on. The events pending at the call run first, while
+// the program is still ending.
 void ResetProgramEndingForTesting();
 
 }  // namespace tegami

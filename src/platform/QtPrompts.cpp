@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -42,6 +43,24 @@ class CheckedFileDialog : public QFileDialog {
   bool path_must_exist_;
 };
 
+// When a modal box closes, the window manager passes the activation on by
+// its own rules, and some never pass it to a tool window (openbox gives it to
+// the main window): the window that showed the box asks for it back, and Qt
+// gives the focus back to the control that had it there. Declared before the
+// box, so that it acts once the box is gone.
+class ActivationReturn {
+ public:
+  explicit ActivationReturn(QWidget* owner) : window_(owner != nullptr ? owner->window() : nullptr) {}
+  ~ActivationReturn() {
+    if (window_ != nullptr && window_->isVisible() && !IsProgramEnding()) window_->activateWindow();
+  }
+  ActivationReturn(const ActivationReturn&) = delete;
+  ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
 // "Dtrsファイル" and "*.dtrs" give "Dtrsファイル (*.dtrs)"; Windows joins
 // several patterns with ';', Qt with blanks.
 QString NameFilter(const QString& description, const QString& pattern) {
@@ -63,6 +82,7 @@ QString DefaultSuffix(const FileDialogRequest& request) {
 
 QString QtPrompts::ChooseFile(const FileDialogRequest& request) {
   if (IsProgramEnding()) return {};
+  const ActivationReturn activation(request.owner);
   CheckedFileDialog dialog(request.owner, request.title, request.initial_directory, request.path_must_exist);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   QStringList filters;
@@ -85,6 +105,7 @@ QString QtPrompts::ChooseFile(const FileDialogRequest& request) {
 
 QString QtPrompts::InputBox(QWidget* owner, const QString& prompt, const QString& title, bool masked) {
   if (IsProgramEnding()) return {};
+  const ActivationReturn activation(owner);
   QInputDialog dialog(owner);
   dialog.setWindowTitle(title);
   dialog.setLabelText(prompt);
@@ -96,6 +117,7 @@ QString QtPrompts::InputBox(QWidget* owner, const QString& prompt, const QString
 
 void QtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& title) {
   if (IsProgramEnding()) return;
+  const ActivationReturn activation(owner);
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, owner);
   box.setTextFormat(Qt::PlainText);
   box.exec();
@@ -103,6 +125,7 @@ void QtPrompts::MessageBox(QWidget* owner, const QString& text, const QString& t
 
 bool QtPrompts::ConfirmBox(QWidget* owner, const QString& text, const QString& title) {
   if (IsProgramEnding()) return false;
+  const ActivationReturn activation(owner);
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok | QMessageBox::Cancel, owner);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);

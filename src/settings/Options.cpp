@@ -44,6 +44,10 @@ Options::Options() : Form(FormBorder::FixedToolWindow, 4695, 840) {
   SStext = new TextBox(Frame1[1]);
   PlaceTwips(SStext, 600, 240, 495, 270);
 
+  // A screen reader announces each box by its frame's caption.
+  TStext->setAccessibleName(kTimeStamp);
+  SStext->setAccessibleName(kStaffScroll);
+
   OK = new CommandButton(Client());
   OK->setText(QStringLiteral("OK"));
   PlaceTwips(OK, 3960, 480, 615, 255);

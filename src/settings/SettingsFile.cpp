@@ -1,14 +1,13 @@
 #include "settings/SettingsFile.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <limits>
-#include <memory>
 
+#include "platform/FileError.h"
 #include "platform/FileReplace.h"
 #include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/SystemError.h"
+#include "platform/ReadOnlyFile.h"
+#include "platform/SettingsDirectory.h"
+#include "platform/ShownText.h"
 
 namespace tegami {
 namespace {
@@ -28,24 +27,17 @@ std::string Quoted(const std::filesystem::path& path) { return "「" + path.stri
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    const int error = errno;
-    if (error == ENOENT) throw SettingsFileMissing(Quoted(path) + "がありません", path);
-    Fail(path, DescribeSystemError(error));
+  try {
+    return ReadSmallFile(path, kMaxSettingsFileSize);
+  } catch (const FileMissing&) {
+    throw SettingsFileMissing(Quoted(path) + "がありません", path);
+  } catch (const LinkTargetMissing& error) {
+    throw SettingsFileDanglingLink(error.what(), path);
+  } catch (const FileError& error) {
+    // A FIFO, a device, a folder, a file too long, a link whose target is
+    // gone: a file that cannot be read, never a wait and never a missing file.
+    throw SettingsFileError(error.what(), path);
   }
-  std::string contents;
-  char buffer[4096];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    contents.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(file.get())) Fail(path, DescribeSystemError(errno != 0 ? errno : EIO));
-  return contents;
 }
 
 bool EndsItem(char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n'; }
@@ -60,8 +52,7 @@ std::int32_t ReadItem(const std::filesystem::path& path, std::string_view conten
   std::u16string text(item.begin(), item.end());
   const auto value = ConvertSpeedText(text);
   if (!value) {
-    constexpr std::size_t kShown = 24;
-    const std::string shown = item.size() > kShown ? std::string(item.substr(0, kShown)) + "…" : std::string(item);
+    const std::string shown = ShownText(item, 24);
     Fail(path, std::string(which) + "の値「" + shown + "」が -2147483648 から 2147483647 までの数ではありません");
   }
   while (at < contents.size() && contents[at] == ' ') ++at;
@@ -78,7 +69,7 @@ void AppendLine(std::string& text, std::int32_t value) {
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath() { return ProgramDirectory() / NativePath(u"設定"); }
+std::filesystem::path SettingsFilePath() { return SettingsDirectory() / NativePath(u"設定"); }
 
 void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into) {
   const std::string contents = ReadWholeFile(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,7 +36,15 @@ class SettingsFileMissing : public SettingsFileError {
   using SettingsFileError::SettingsFileError;
 };
 
-// ProgramDirectory()/"設定".
+// The settings file is a symbolic link whose target is gone: not a missing
+// file (nothing may be created over the link), but no values either.
+class SettingsFileDanglingLink : public SettingsFileError {
+ public:
+  using SettingsFileError::SettingsFileError;
+};
+
+// SettingsDirectory()/"設定": beside the program, or in the user's
+// configuration folder when the program's folder cannot be written.
 std::filesystem::path SettingsFilePath();
 
 // The file, as FormatSettingsFile writes it: two lines, TimeStampDelay then
@@ -47,10 +56,20 @@ std::filesystem::path SettingsFilePath();
 // ends at a blank, a comma, a CR, an LF or the end of the file; blanks and one
 // comma after it are passed over. An item is read by ConvertSpeedText.
 //
+// Only a regular file of at most kMaxSettingsFileSize bytes is read, and it is
+// opened without waiting: a FIFO, a device, a folder or a longer file is a
+// file that cannot be read. A symbolic link is followed; one whose target is
+// gone is a file that cannot be read, not a missing one.
+//
 // Each value goes into `into` as soon as it is read, so a failure at the
-// second leaves the first read. Throws SettingsFileMissing when the file does
-// not exist, SettingsFileError on every other failure.
+// second leaves the first read. Throws SettingsFileMissing when nothing is at
+// `path`, SettingsFileDanglingLink for a link whose target is gone,
+// SettingsFileError on every other failure.
 void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into);
+
+// The longest settings file that is read; the file as written has 13 to 28
+// bytes.
+inline constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
 
 std::string FormatSettingsFile(const SpeedSettings& settings);
 

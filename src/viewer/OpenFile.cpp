@@ -6,10 +6,11 @@
 #include <QScrollBar>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "codec/KeyFile.h"
 #include "platform/Controls.h"
-#include "platform/FileError.h"
+#include "platform/FileErase.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
 #include "platform/NativePath.h"
@@ -84,17 +85,40 @@ OpenFile::OpenFile(const Form& main_window)
   layout_slices_.setInterval(0);
   connect(&layout_slices_, &QTimer::timeout, this, &OpenFile::LayOutSlice);
 
+  // A screen reader reads the message from the surface, which takes the
+  // focus so that the reader announces it, and the sender's name from
+  // NameText.
+  PictureText->setAccessibleName(QStringLiteral(u"メッセージ"));
+  PictureText->setFocusPolicy(Qt::StrongFocus);
+  PictureText->setFocus(Qt::OtherFocusReason);
+  Staff->setAccessibleName(QStringLiteral(u"スタッフロール"));
+
   surface_color_ = PictureText->BackColor();
   geometry_ = MultiLineTextBoxGeometry(PictureText->width(), PictureText->font());
 }
 
 OpenFile::~OpenFile() = default;
 
+void OpenFile::ShowFile(const std::u16string& path) {
+  if (IsLoaded()) {
+    ShowForm();
+    return;
+  }
+  // A load that ends before it comes to the file leaves it to no later load.
+  struct Forget {
+    std::optional<std::u16string>& path;
+    ~Forget() { path.reset(); }
+  } forget{given_path_};
+  given_path_ = path;
+  ShowForm();
+}
+
 void OpenFile::ResetControls() {
   SetCaption(kCaption);
   NameText->SetCaption(QString());
   PictureText->SetBackColor(surface_color_);
   PictureText->SetPrintPosition(QPoint(0, 0));
+  PictureText->SetAccessibleText(QString());
   // Erasing the pictures and dropping the layout keeps no earlier message
   // in memory.
   Staff->hide();
@@ -142,19 +166,24 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
     return Outcome::Stopped;
   }
 
-  record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+  if (given_path_) {
+    record_.OpenPath = *std::exchange(given_path_, std::nullopt);
+  } else {
+    record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+  }
   if (IsProgramEnding()) return Outcome::Stopped;
   if (record_.OpenPath.empty()) return Outcome::Ended;
 
   // A file whose reading failed is kept, whatever its delete mode read as.
+  FileIdentity decoded;
   if (!RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
-                  [this] { DecodeMessageFile(record_); })) {
+                  [&] { decoded = DecodeMessageFile(record_); })) {
     return Outcome::Stopped;
   }
   if (record_.DeleteMode == 1) {
     // The message is shown all the same; the user learns that the file stays.
     RunGuarded(this, QStringLiteral(u"開いたら消去する設定のメッセージファイルを消去できませんでした。"),
-               [this] { EraseMessageFile(); });
+               [&] { EraseMessageFile(decoded); });
     if (IsProgramEnding()) return Outcome::Stopped;
   }
 
@@ -187,6 +216,10 @@ void OpenFile::ReadSpeedSettings() {
     ReadSettingsFile(path, speeds);
   } catch (const SettingsFileMissing&) {
     missing = true;
+  } catch (const SettingsFileDanglingLink&) {
+    // Not a missing file: nothing is written over the link, whose target may
+    // come back (a drive not mounted yet); this load plays at the defaults.
+    speeds = SpeedSettings{};
   } catch (const std::exception&) {
     // The delays keep what was read before the failure and otherwise their
     // earlier values; the file is left as it is.
@@ -196,20 +229,19 @@ void OpenFile::ReadSpeedSettings() {
     try {
       WriteSettingsFile(path, speeds);
     } catch (const std::exception&) {
-      // A program folder that cannot be written (a system-wide install) is
-      // no reason to stop: the defaults serve this load, and only the speed
-      // dialog reports that it cannot write.
+      // A settings folder that cannot be written is no reason to stop: the
+      // defaults serve this load, and only the speed dialog reports that it
+      // cannot write.
     }
   }
   time_stamp_delay_ = speeds.TimeStampDelay;
   staff_scroll_delay_ = speeds.StaffScrollDelay;
 }
 
-void OpenFile::EraseMessageFile() const {
-  const std::filesystem::path path = NativePath(record_.OpenPath);
-  std::error_code error;
-  std::filesystem::remove(path, error);
-  if (error) throw MakeFileError(path, "消去できません", error.value());
+void OpenFile::EraseMessageFile(const FileIdentity& decoded) const {
+  // Mended: removing by name alone took a link for the message and let a file
+  // swapped in meanwhile (or an empty folder) be removed in its place.
+  EraseFileByIdentity(NativePath(record_.OpenPath), decoded);
 }
 
 bool OpenFile::AskPassword() {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "codec/CipherDecode.h"
 #include "platform/Controls.h"
@@ -31,6 +32,12 @@ class OpenFile : public Form {
   // Places itself beside `main_window` at each load.
   explicit OpenFile(const Form& main_window);
   ~OpenFile() override;
+
+  // Shows the viewer as ShowForm() does, with the message file at `path` (a
+  // full path) in place of the open dialog's answer; every other step of the
+  // load runs as after "開く". A loaded viewer is only brought to the front,
+  // and `path` is not opened.
+  void ShowFile(const std::u16string& path);
 
   // The controls, as the window's table names them. PictureText is the text
   // surface; Staff the staff roll's viewport above it; Staff2 the strip that
@@ -86,7 +93,8 @@ class OpenFile : public Form {
   void ResetControls();
   Outcome RunLoadSequence();
   void ReadSpeedSettings();
-  void EraseMessageFile() const;
+  // Erases the file that was decoded, not whatever OpenPath names by now.
+  void EraseMessageFile(const FileIdentity& decoded) const;
   bool AskPassword();
   Outcome Play();
 
@@ -112,6 +120,7 @@ class OpenFile : public Form {
   std::int32_t time_stamp_delay_ = 0;
   std::int32_t staff_scroll_delay_ = 0;
   bool sequence_running_ = false;
+  std::optional<std::u16string> given_path_;  // ShowFile's file, for the next load only
 
   QColor surface_color_;  // PictureText's colour before any load
   TextBoxGeometry geometry_;

@@ -134,6 +134,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
       step_counter_ += 1;
     }
     printed_ = p + 1;
+    PictureText->SetAccessibleText(layout_.Text(), printed_);
     FollowPrintPosition();
     pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
@@ -144,6 +145,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
 
 void OpenFile::PlayPlain() {
   printed_ = layout_.Text().size();
+  PictureText->SetAccessibleText(layout_.Text());
   DrawSurface();
   AllowScrolling();
 }
@@ -159,6 +161,8 @@ void OpenFile::DrawBand(int first_row) {
 }
 
 OpenFile::Outcome OpenFile::PlayStaffRoll() {
+  // A screen reader finds the whole text on the surface the roll covers.
+  PictureText->SetAccessibleText(layout_.Text());
   PictureText->SetBackColor(Qt::black);
   Staff->show();
   Staff->SetBackColor(Qt::white);

@@ -137,16 +137,16 @@ TEST(CharacterCipherTest, CheckCodeTableNamesTheFirstFault) {
     const char* message;
   } cases[] = {
       {"sound", [](MessageRecord&) {}, ""},
-      {"mask", [](MessageRecord& k) { k.SecondMask = 0x8000; }, "「SecondMask」の値 0x8000 が大きすぎます（0x7FFF まで）"},
+      {"mask", [](MessageRecord& k) { k.SecondMask = 0x8000; }, "「SecondMask」の値が大きすぎます（0x7FFF まで）"},
       {"empty", [](MessageRecord& k) { k.DigitCodes[4].clear(); }, "「Digit4」が空です"},
       {"too long", [](MessageRecord& k) { k.MinusCode = std::u16string(65, u'x'); }, "「MinusCode」が長すぎます"},
       {"not ASCII", [](MessageRecord& k) { k.DigitCodes[0] = u"\u00E9"; }, "「Digit0」に使えない文字があります"},
       {"control", [](MessageRecord& k) { k.DigitCodes[0] = u"a\tb"; }, "「Digit0」に使えない文字があります"},
-      {"duplicate", [](MessageRecord& k) { k.DigitCodes[9] = u"A"; }, "「Digit9」の「A」は「Digit0」と同じです"},
+      {"duplicate", [](MessageRecord& k) { k.DigitCodes[9] = u"A"; }, "「Digit9」の符号は「Digit0」と同じです"},
       {"has a prefix", [](MessageRecord& k) { k.DigitCodes[8] = u"BCx"; },
-       "「Digit8」の「BCx」は「Digit1」の「BC」で始まります"},
+       "「Digit8」の符号は「Digit1」の符号で始まります"},
       {"is a prefix", [](MessageRecord& k) { k.DigitCodes[8] = u"Ne"; },
-       "「Digit8」の「Ne」で「MinusCode」の「Neg」が始まります"},
+       "「Digit8」の符号で「MinusCode」の符号が始まります"},
   };
   for (const auto& c : cases) {
     MessageRecord key = MultiCharacterKey();

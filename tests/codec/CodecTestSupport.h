@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "codec/CipherDecode.h"
-#include "support/FileSizeLimit.h"
 
 namespace tegami::testing {
 
@@ -25,6 +24,15 @@ inline std::string Hex(std::string_view text) {
     }
   }
   return bytes;
+}
+
+// The example message (text "Aあ", no name, modes 3 and 2, no password) as
+// the built-in key has always written it: the records of "A" (29926) and of
+// "あ" (Q4 92231), two empty records, the records of 3 and of 2, each followed
+// by an empty record.
+inline std::string ExampleFileBytes() {
+  return Hex("08 00 05 00 32 39 39 32 36  08 00 07 00 51 34 39 32 32 33 31  00 00  00 00"
+             "08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00");
 }
 
 inline std::string EmptyRecord() { return std::string(2, '\0'); }

@@ -8,13 +8,14 @@
 #include "codec/CodecTestSupport.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramDirectory.h"
+#include "support/HostileFiles.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
 namespace {
 
 using testing::BuiltInKey;
-using testing::Hex;
+using testing::HostileFiles;
 using testing::MultiCharacterKey;
 using testing::ReadFileBytes;
 using testing::TempDirectory;
@@ -52,9 +53,7 @@ TEST_F(KeyFileTest, NoKeyFileGivesTheBuiltInKeyAndTheSameFilesAsEver) {
   LoadProgramCodeTable(record);
   EXPECT_TRUE(SameKey(record, BuiltInKey()));
   // The bytes that the example message has always been written as.
-  EXPECT_EQ(WriteExample(record),
-            Hex("08 00 05 00 32 39 39 32 36  08 00 07 00 51 34 39 32 32 33 31  00 00  00 00"
-                "08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00"));
+  EXPECT_EQ(WriteExample(record), testing::ExampleFileBytes());
 }
 
 TEST_F(KeyFileTest, AKeyFileOfLongCodeStringsWritesAndReadsItsOwnFiles) {
@@ -122,13 +121,13 @@ TEST_F(KeyFileTest, EachBrokenKeyFileIsReportedWithItsLineAndNothingIsWrittenOrR
     std::size_t line;
     std::string problem;
   } cases[] = {
-      {"mask too large", 1, "SecondMask = 0x8000", 3, "「SecondMask」の値「0x8000」が大きすぎます（0x7FFF まで）"},
-      {"mask far too large", 0, "FirstMask = 99999999999999999999999", 2, "「FirstMask」の値「99999999999999999999999」が大きすぎます"},
-      {"mask not a number", 0, "FirstMask = 12ab", 2, "「FirstMask」の値「12ab」は数ではありません"},
+      {"mask too large", 1, "SecondMask = 0x8000", 3, "「SecondMask」の値が大きすぎます（0x7FFF まで）"},
+      {"mask far too large", 0, "FirstMask = 99999999999999999999999", 2, "「FirstMask」の値が大きすぎます"},
+      {"mask not a number", 0, "FirstMask = 12ab", 2, "「FirstMask」の値が数ではありません"},
       {"empty code", 6, "Digit3 =", 8, "「Digit3」が空です"},
-      {"duplicate code", 12, "Digit9 = J", 14, "「Digit9」の「J」は「Digit6」（11 行目）と同じです"},
-      {"code that begins another", 12, "Digit9 = Ne", 14, "「Digit9」の「Ne」で「MinusCode」（4 行目）の「Neg」が始まります"},
-      {"code that another begins", 12, "Digit9 = FGHI", 14, "「Digit9」の「FGHI」は「Digit4」（9 行目）の「FGH」で始まります"},
+      {"duplicate code", 12, "Digit9 = J", 14, "「Digit9」の符号は「Digit6」（11 行目）と同じです"},
+      {"code that begins another", 12, "Digit9 = Ne", 14, "「Digit9」の符号で「MinusCode」（4 行目）の符号が始まります"},
+      {"code that another begins", 12, "Digit9 = FGHI", 14, "「Digit9」の符号は「Digit4」（9 行目）の符号で始まります"},
       {"non-ASCII code", 3, "Digit0 = Ａ", 5, "「Digit0」に使えない文字があります"},
       {"missing entry", 12, "", 14, "ファイルが終わりましたが「Digit9」がありません"},
       {"unknown entry", 5, "Digit10 = X", 7, "「Digit10」という項目はありません"},
@@ -167,6 +166,82 @@ TEST_F(KeyFileTest, EachBrokenKeyFileIsReportedWithItsLineAndNothingIsWrittenOrR
   }
 }
 
+// The entries of the multi-character key, joined by `line_end`.
+std::string KeyText(const std::string& line_end, const char* first_mask = "0x1234") {
+  const std::string entries[] = {std::string("FirstMask = ") + first_mask,
+                                 "SecondMask = 0x0F0F", "MinusCode = Neg", "Digit0 = A", "Digit1 = BC",
+                                 "Digit2 = BD", "Digit3 = E", "Digit4 = FGH", "Digit5 = FGI", "Digit6 = J",
+                                 "Digit7 = K9", "Digit8 = L", "Digit9 = M~ !"};
+  std::string text;
+  for (const auto& entry : entries) text += entry + line_end;
+  return text;
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+TEST_F(KeyFileTest, LinesMayEndInCarriageReturnsAlone) {
+  MessageRecord record;
+  ParseKeyFile(KeyText("\r"), KeyFile(), record);
+  EXPECT_TRUE(SameKey(record, MultiCharacterKey()));
+}
+
+// A message may be shown to anyone at the screen: it names the line, the entry
+// and the problem, never a value of the key, and quotes no junk as it stands.
+TEST_F(KeyFileTest, MessagesNeverQuoteTheKeyNorJunk) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t line;
+    std::string problem;
+  } cases[] = {
+      {"CR line ends, a mask too large", KeyText("\r", "0x8000"), 1, "「FirstMask」の値が大きすぎます"},
+      {"a mask that is no number", KeyText("\n", "Neg FGH BD"), 1, "「FirstMask」の値が数ではありません"},
+      {"a code twice", Replaced(KeyText("\n"), "Digit9 = M~ !", "Digit9 = FGH"), 13,
+       "「Digit9」の符号は「Digit4」（8 行目）と同じです"},
+      {"binary junk as a name", "\x01\x02\xFF\x1B[2J = 1\n", 1, "「\\x01\\x02\\xFF\\x1B[2J」という項目はありません"},
+      {"a very long name", std::string(5000, 'A') + " = 1\n", 1, "「" + std::string(32, 'A') + "…」という項目"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageRecord record;
+    try {
+      // A path of its own: the temporary folder's random name could hold a value.
+      ParseKeyFile(c.text, "/keys/鍵", record);
+      ADD_FAILURE() << "no KeyFileError";
+    } catch (const KeyFileError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(error.line(), c.line);
+      EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+      for (const char* value : {"0x8000", "0x0F0F", "Neg", "FGH", "BD", "M~ !"}) {
+        EXPECT_EQ(message.find(value), std::string::npos) << value << " in " << message;
+      }
+      EXPECT_LT(message.size(), 400u) << message;
+      for (const char byte : message) EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << message;
+    }
+  }
+}
+
+TEST_F(KeyFileTest, HostileKeyFilesAreErrorsNotTheBuiltInKey) {
+  for (const auto& hostile : HostileFiles(KeyText("\n") + std::string(kMaxKeyFileSize, '#'))) {
+    SCOPED_TRACE(hostile.name);
+    std::filesystem::remove_all(folder_.path());
+    std::filesystem::create_directory(folder_.path());
+    hostile.make(KeyFile());
+    MessageRecord record;
+    LoadCodeTable(record);
+    try {
+      LoadProgramCodeTable(record);
+      ADD_FAILURE() << "loaded";
+    } catch (const KeyFileError& error) {
+      EXPECT_EQ(error.line(), 0u);
+      EXPECT_NE(std::string(error.what()).find(KeyFile().string()), std::string::npos) << error.what();
+    }
+    EXPECT_NE(CheckCodeTable(record), "") << "no key is left in the record";
+  }
+}
+
 TEST_F(KeyFileTest, AKeyFileThatCannotBeReadIsAnErrorNotTheBuiltInKey) {
   std::filesystem::create_directory(KeyFile());
   MessageRecord record;
@@ -174,7 +249,7 @@ TEST_F(KeyFileTest, AKeyFileThatCannotBeReadIsAnErrorNotTheBuiltInKey) {
     LoadProgramCodeTable(record);
     ADD_FAILURE() << "no KeyFileError";
   } catch (const KeyFileError& error) {
-    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を読み込めません（フォルダーです）");
+    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を開けません（フォルダーです）");
     EXPECT_EQ(error.line(), 0u);
   }
   std::filesystem::remove(KeyFile());
@@ -192,7 +267,7 @@ TEST_F(KeyFileTest, ALinkToAKeyFileThatIsGoneIsAnErrorNotTheBuiltInKey) {
     LoadProgramCodeTable(record);
     ADD_FAILURE() << "no KeyFileError";
   } catch (const KeyFileError& error) {
-    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を読み込めません（リンク先のファイルが見つかりません）");
+    EXPECT_EQ(std::string(error.what()), "「" + KeyFile().string() + "」を開けません（リンク先のファイルが見つかりません）");
     EXPECT_EQ(error.line(), 0u);
   }
   EXPECT_NE(CheckCodeTable(record), "");

@@ -70,8 +70,10 @@ TEST(KeyGeneratorTest, CreatePrivateFileIsTheOwnersOnlyAndNeverOverwrites) {
   EXPECT_FALSE(std::filesystem::exists(folder / "target"));
 }
 
-int RunKeygen(const std::string& arguments) {
-  const int status = std::system((std::string(TEGAMI_KEYGEN_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
+// Runs the program through the shell, after `before` (a shell command).
+int RunKeygen(const std::string& arguments, const std::string& before = "") {
+  const int status =
+      std::system((before + std::string(TEGAMI_KEYGEN_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -89,6 +91,13 @@ TEST(KeyGeneratorTest, TheProgramWritesAKeyFileThatLoadsAndRefusesToOverwriteIt)
   ASSERT_EQ(RunKeygen("--long '" + (folder / "long").string() + "'"), 0);
   LoadKeyFile(folder / "long", key);
   EXPECT_EQ(key.MinusCode.size(), 4u);
+
+  // Under a file size limit the write fails; nothing stays to block a retry.
+  const std::filesystem::path limited = folder / "limited";
+  EXPECT_EQ(RunKeygen("'" + limited.string() + "'", "ulimit -f 0; "), 1);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(limited)));
+  EXPECT_EQ(RunKeygen("'" + limited.string() + "'"), 0);
+  LoadKeyFile(limited, key);
 
   EXPECT_EQ(RunKeygen(""), 2);
   EXPECT_EQ(RunKeygen("--help"), 2);

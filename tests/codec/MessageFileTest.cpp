@@ -17,8 +17,8 @@ namespace {
 using namespace std::string_literals;
 using testing::BuiltInKey;
 using testing::EmptyRecord;
+using testing::ExampleFileBytes;
 using testing::Hex;
-using testing::ListFolder;
 using testing::MultiCharacterKey;
 using testing::Payload;
 using testing::ReadFileBytes;
@@ -68,9 +68,7 @@ TEST(MessageFileTest, ExampleFilesByteForByte) {
     Message message;
     std::string bytes;
   } cases[] = {
-      {{u"A\u3042", u"", 3, 2, u""},  // Aあ, 24 bytes of records plus the payloads 5 + 7 + 5 + 5
-       Hex("08 00 05 00 32 39 39 32 36  08 00 07 00 51 34 39 32 32 33 31  00 00  00 00"
-           "08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00")},
+      {{u"A\u3042", u"", 3, 2, u""}, ExampleFileBytes()},  // 24 bytes of records, payloads of 5 + 7 + 5 + 5
       {{u"", u"", 3, 2, u""},
        Hex("00 00  00 00  08 00 05 00 32 39 39 30 39  00 00  08 00 05 00 32 39 39 30 30  00 00")},
   };
@@ -163,6 +161,10 @@ TEST(MessageFileTest, HandMadeFiles) {
       {"seven bytes", StringRecord("7") + EmptyRecord(), {u"\uFFFD"}, key},
       {"a code string split across two records",
        StringRecord(a + kana.substr(0, 1)) + StringRecord(kana.substr(1)) + EmptyRecord(), {u"A\u3042"}, key},
+      {"the same split code strings again: a payload ending mid-code is not taken for a whole one",
+       StringRecord(a + kana.substr(0, 1)) + StringRecord(kana.substr(1)) + StringRecord(a + kana.substr(0, 1)) +
+           StringRecord(kana.substr(1)) + record_of(u'A') + EmptyRecord(),
+       {u"A\u3042A\u3042A"}, key},
       {"the name, display and delete sections share one match buffer",
        EmptyRecord() + StringRecord(Payload(u'n', long_key) + "K") + EmptyRecord() + StringRecord("9FGHEBD") +
            EmptyRecord() + StringRecord(Payload(u'2', long_key)),
@@ -260,30 +262,6 @@ TEST(MessageFileTest, FilesThatCannotBeOpenedAreFileErrors) {
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
     }
   }
-}
-
-TEST(MessageFileTest, SavingOverALongerFileLeavesExactlyTheNewFile) {
-  TempDirectory folder;
-  Write(folder / "new.dtrs", {u"short", u"", 3, 2, u""});
-  Write(folder / "m.dtrs", {std::u16string(1000, u'\u3042'), u"long name", 1, 1, u"password"});
-  Write(folder / "m.dtrs", {u"short", u"", 3, 2, u""});
-  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), ReadFileBytes(folder / "new.dtrs"));
-  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs new.dtrs");
-}
-
-TEST(MessageFileTest, AFailedSaveLeavesTheEarlierFileAndNoTemporaryFile) {
-  TempDirectory folder;
-  WriteFileBytes(folder / "plain", "a file where a folder should be");
-  Write(folder / "m.dtrs", {u"earlier", u"", 3, 2, u""});
-  const std::string earlier = ReadFileBytes(folder / "m.dtrs");
-  {
-    testing::FileSizeLimit limit(16);
-    EXPECT_THROW(Write(folder / "m.dtrs", {u"a longer message than the limit allows", u"", 3, 2, u""}), FileError);
-  }
-  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), earlier);
-  EXPECT_THROW(Write(folder / "missing" / "m.dtrs", {u"x"}), FileError);
-  EXPECT_THROW(Write(folder / "plain" / "m.dtrs", {u"x"}), FileError);
-  EXPECT_EQ(ListFolder(folder.path()), "m.dtrs plain");
 }
 
 TEST(MessageFileTest, AFileWrittenWithOneKeyDoesNotReadWithAnother) {

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "ComposerFixture.h"
 #include "platform/Fonts.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Twips.h"
 
 namespace tegami::testing {
@@ -92,10 +94,40 @@ TEST_F(FormMainTest, MenusCarryTheirCaptionsInOrder) {
                                 QStringLiteral("-"), QStringLiteral(u"閉じる")}));
   ASSERT_EQ(main.Ooption->actions().size(), 1);
   EXPECT_EQ(main.Ooption->actions()[0]->text(), QStringLiteral(u"速度変更"));
-  for (const QAction* item : main.File->actions() + main.Ooption->actions()) {
-    EXPECT_TRUE(item->isEnabled());
-    EXPECT_TRUE(item->shortcut().isEmpty());
+  for (const QAction* item : main.File->actions() + main.Ooption->actions()) EXPECT_TRUE(item->isEnabled());
+}
+
+// The keys stand beside the captions (the menu shows an item's first key);
+// each runs its item while the main window is active.
+TEST_F(FormMainTest, ShortcutsRunTheirItems) {
+  CountingWindow viewer;
+  main.SetViewer(&viewer);
+  struct Case {
+    QAction* item;
+    QList<QKeySequence> keys;
+  };
+  const Case cases[] = {
+      {main.NewFile, {QKeySequence(QStringLiteral("Ctrl+N"))}},
+      {main.Open, {QKeySequence(QStringLiteral("Ctrl+O"))}},
+      {main.Saveas, {QKeySequence(QStringLiteral("Ctrl+Shift+S")), QKeySequence(QStringLiteral("Ctrl+S"))}},
+      {main.Option1, {}},
+      {main.Close, {QKeySequence(QStringLiteral("Ctrl+Q"))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item->text().toStdString());
+    EXPECT_EQ(c.item->shortcuts(), c.keys);
+    for (const QKeySequence& key : c.keys) {
+      if (IsProgramEnding()) ResetProgramEndingForTesting();
+      main.ShowForm();
+      QApplication::setActiveWindow(&main);
+      QSignalSpy runs(c.item, &QAction::triggered);
+      QTest::keySequence(main.NameBox, key);
+      EXPECT_EQ(runs.count(), 1) << key.toString().toStdString();
+      if (dialog.IsLoaded()) dialog.UnloadForm();
+    }
   }
+  EXPECT_EQ(viewer.loads, 1);
+  EXPECT_TRUE(IsProgramEnding()) << "Ctrl+Q ended the program";
 }
 
 TEST_F(FormMainTest, FocusStartsInNameBoxAndTabMovesToText) {

@@ -18,51 +18,52 @@ namespace {
 
 using SaveOptionTest = ComposerTest;
 
+// Without a click on any option: display 3, keep the file, no password; the
+// snapshot as it stands, empty boxes included.
 TEST_F(SaveOptionTest, DefaultSaveWritesTheSnapshotWithDisplayThreeKeepAndNoPassword) {
-  Type(main.NameBox, QStringLiteral(u"山田花子"));
-  Type(main.Text, QStringLiteral(u"お元気ですか。\n二行目です。"));
-  ChooseSaveas();
-  ASSERT_TRUE(dialog.IsLoaded());
-  ASSERT_TRUE(dialog.isVisible());
-  EXPECT_EQ(SelectedStates(), QStringLiteral("00101"));
+  const struct Case {
+    const char* what;
+    QString name, text;
+    std::u16string saved_name, saved_text;
+  } cases[] = {
+      {"a name and two lines", QStringLiteral(u"山田花子"), QStringLiteral(u"お元気ですか。\n二行目です。"), u"山田花子",
+       u"お元気ですか。\r\n二行目です。"},
+      {"empty boxes", QString(), QString(), u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    main.NewFile->trigger();
+    Type(main.NameBox, c.name);
+    Type(main.Text, c.text);
+    ChooseSaveas();
+    ASSERT_TRUE(dialog.IsLoaded());
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(SelectedStates(), QStringLiteral("00101"));
 
-  const QString path = PathFor("手紙.dtrs");
-  SaveAs(path);
+    const QString path = PathFor(std::string(c.what) + ".dtrs");
+    SaveAs(path);
 
-  const MessageRecord read = ReadBack(path);
-  EXPECT_EQ(read.DecodedText, u"お元気ですか。\r\n二行目です。");
-  EXPECT_EQ(read.SenderName, u"山田花子");
-  EXPECT_EQ(read.DisplayMode, 3);
-  EXPECT_EQ(read.DeleteMode, 2);
-  EXPECT_EQ(read.PassWordValue, u"");
-  EXPECT_EQ(main.Caption(), path);
-  EXPECT_FALSE(dialog.IsLoaded());
-  EXPECT_FALSE(dialog.isVisible());
+    const MessageRecord read = ReadBack(path);
+    EXPECT_EQ(read.DecodedText, c.saved_text);
+    EXPECT_EQ(read.SenderName, c.saved_name);
+    EXPECT_EQ(read.DisplayMode, 3);
+    EXPECT_EQ(read.DeleteMode, 2);
+    EXPECT_EQ(read.PassWordValue, u"");
+    EXPECT_EQ(main.Caption(), path);
+    EXPECT_FALSE(dialog.IsLoaded());
+    EXPECT_FALSE(dialog.isVisible());
 
-  const auto files = prompts.Requests(PromptRequest::File);
-  ASSERT_EQ(files.size(), 1u);
-  const FileDialogRequest& request = files[0].file;
-  EXPECT_EQ(request.kind, FileDialogRequest::Save);
-  EXPECT_EQ(request.owner, &dialog);
-  EXPECT_EQ(request.title, QStringLiteral(u"名前を付けて保存する"));
-  ASSERT_EQ(request.filters.size(), 1u);
-  EXPECT_EQ(request.filters[0].first, QStringLiteral(u"Dtrsファイル"));
-  EXPECT_EQ(request.filters[0].second, QStringLiteral("*.dtrs"));
-  EXPECT_TRUE(request.overwrite_prompt);
-  EXPECT_TRUE(request.path_must_exist);
-}
-
-TEST_F(SaveOptionTest, EmptyBoxesSaveAnEmptyMessage) {
-  ChooseSaveas();
-  const QString path = PathFor("empty.dtrs");
-  SaveAs(path);
-
-  const MessageRecord read = ReadBack(path);
-  EXPECT_EQ(read.DecodedText, u"");
-  EXPECT_EQ(read.SenderName, u"");
-  EXPECT_EQ(read.DisplayMode, 3);
-  EXPECT_EQ(read.DeleteMode, 2);
-  EXPECT_EQ(main.Caption(), path);
+    const FileDialogRequest request = prompts.Requests(PromptRequest::File).back().file;
+    EXPECT_EQ(request.kind, FileDialogRequest::Save);
+    EXPECT_EQ(request.owner, &dialog);
+    EXPECT_EQ(request.title, QStringLiteral(u"名前を付けて保存する"));
+    ASSERT_EQ(request.filters.size(), 1u);
+    EXPECT_EQ(request.filters[0].first, QStringLiteral(u"Dtrsファイル"));
+    EXPECT_EQ(request.filters[0].second, QStringLiteral("*.dtrs"));
+    EXPECT_TRUE(request.overwrite_prompt);
+    EXPECT_TRUE(request.path_must_exist);
+  }
+  EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), 2u);
 }
 
 // Clicks on the option buttons and on their labels, in order; "key:" presses
@@ -118,18 +119,28 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"BothGroups", {"Hyoujitext2", "OptionDeleteFile1"}, 2, 1, "01010"}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
+// The record follows the box at every key, deletions included; a password
+// typed and deleted again is none.
 TEST_F(SaveOptionTest, PasswordBoxMasksAndFollowsEveryChange) {
-  ChooseSaveas();
-  EXPECT_EQ(dialog.PassWordText->toolTip(), QStringLiteral(u"空欄の場合はPassWordをかけません。"));
-  Type(dialog.PassWordText, QStringLiteral(u"ab秘密"));
-  EXPECT_EQ(dialog.PassWordText->displayText(), QStringLiteral("****"));
-  EXPECT_EQ(dialog.Record().PassWordValue, u"ab秘密");
-  Erase(dialog.PassWordText, 1);
-  EXPECT_EQ(dialog.Record().PassWordValue, u"ab秘");
+  const struct Case {
+    QString typed;
+    int erased;
+    std::u16string saved;
+  } cases[] = {{QStringLiteral(u"ab秘密"), 1, u"ab秘"}, {QStringLiteral("secret"), 6, u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    ChooseSaveas();
+    EXPECT_EQ(dialog.PassWordText->toolTip(), QStringLiteral(u"空欄の場合はPassWordをかけません。"));
+    Type(dialog.PassWordText, c.typed);
+    EXPECT_EQ(dialog.PassWordText->displayText(), QString(c.typed.size(), QLatin1Char('*')));
+    EXPECT_EQ(dialog.Record().PassWordValue, c.typed.toStdU16String());
+    Erase(dialog.PassWordText, c.erased);
+    EXPECT_EQ(dialog.Record().PassWordValue, c.saved);
 
-  const QString path = PathFor("password.dtrs");
-  SaveAs(path);
-  EXPECT_EQ(ReadBack(path).PassWordValue, u"ab秘");
+    const QString path = PathFor(std::to_string(c.erased) + ".dtrs");
+    SaveAs(path);
+    EXPECT_EQ(ReadBack(path).PassWordValue, c.saved);
+  }
 }
 
 // Neither text box, nor the password box, cuts a long text short.
@@ -148,17 +159,6 @@ TEST_F(SaveOptionTest, LongNamePasswordAndTextAreSavedWhole) {
   EXPECT_EQ(read.SenderName.size(), 40000u);
   EXPECT_EQ(read.PassWordValue.size(), 40000u);
   EXPECT_EQ(read.DecodedText.size(), 70000u);
-}
-
-TEST_F(SaveOptionTest, PasswordTypedAndDeletedAgainGivesNoPassword) {
-  ChooseSaveas();
-  Type(dialog.PassWordText, QStringLiteral("secret"));
-  Erase(dialog.PassWordText, 6);
-  EXPECT_EQ(dialog.Record().PassWordValue, u"");
-
-  const QString path = PathFor("none.dtrs");
-  SaveAs(path);
-  EXPECT_EQ(ReadBack(path).PassWordValue, u"");
 }
 
 TEST_F(SaveOptionTest, CancelledSaveDialogKeepsTheDialogAndOkWorksAgain) {
@@ -252,75 +252,25 @@ TEST_F(SaveOptionTest, NextSaveStartsFromTheDefaultsAgain) {
   EXPECT_EQ(main.Caption(), path);
 }
 
+// Not a byte of the longer message stays: the file is exactly what the same
+// message saved to a new path is.
 TEST_F(SaveOptionTest, SavingOverAnExistingLongerFileLeavesOnlyTheNewMessage) {
   const QString path = PathFor("over.dtrs");
   main.Text->SetText(QString(200, QLatin1Char('x')));
   ChooseSaveas();
+  ClickControl("Hyouji2");
+  Type(dialog.PassWordText, QStringLiteral("long password"));
   SaveAs(path);
   main.Text->SetText(QStringLiteral("y"));
   ChooseSaveas();
   SaveAs(path);
-  EXPECT_EQ(ReadBack(path).DecodedText, u"y");
-}
-
-// A save that cannot be written: the message names the file, the dialog stays
-// open with its choices, the caption stays, and OK can try again.
-struct FailedSaveCase {
-  const char* name;
-  void (*prepare)(const std::filesystem::path& folder);
-  const char* target;  // relative to the temporary folder
-};
-
-// Test names and failure output show the case by its name.
-void PrintTo(const FailedSaveCase& c, std::ostream* out) { *out << c.name; }
-
-class FailedSaveTest : public ComposerTest, public ::testing::WithParamInterface<FailedSaveCase> {};
-
-TEST_P(FailedSaveTest, ReportsTheFileAndKeepsTheDialogOpen) {
-  const FailedSaveCase& c = GetParam();
-  c.prepare(folder.path());
-  const std::string before = ListFolder(folder.path());
-  Type(main.Text, QStringLiteral(u"失敗しない手紙"));
   ChooseSaveas();
-  ClickControl("Hyoujitext2");
-  Type(dialog.PassWordText, QStringLiteral("pw"));
+  SaveAs(PathFor("new.dtrs"));
 
-  prompts.AnswerMessage();
-  SaveAs(PathFor(c.target));
-
-  const auto messages = prompts.Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n"))) << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral("m.dtrs"))) << messages[0].toStdString();
-  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].owner, &dialog);
-  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].title, ProgramTitle());
-  EXPECT_TRUE(dialog.IsLoaded());
-  EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(SelectedStates(), QStringLiteral("01001"));
-  EXPECT_EQ(dialog.PassWordText->Text(), QStringLiteral("pw"));
-  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
-  EXPECT_EQ(ListFolder(folder.path()), before);
-
-  const QString path = PathFor("ok.dtrs");
-  SaveAs(path);
-  const MessageRecord read = ReadBack(path);
-  EXPECT_EQ(read.DecodedText, u"失敗しない手紙");
-  EXPECT_EQ(read.DisplayMode, 2);
-  EXPECT_EQ(read.PassWordValue, u"pw");
-  EXPECT_EQ(main.Caption(), path);
+  EXPECT_EQ(ReadBack(path).DecodedText, u"y");
+  EXPECT_EQ(ReadFileBytes(folder / "over.dtrs"), ReadFileBytes(folder / "new.dtrs"));
+  EXPECT_EQ(ListFolder(folder.path()), "new.dtrs over.dtrs");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, FailedSaveTest,
-    ::testing::Values(
-        FailedSaveCase{"MissingFolder", [](const std::filesystem::path&) {}, "missing/m.dtrs"},
-        FailedSaveCase{"FileWhereAFolderShouldBe",
-                       [](const std::filesystem::path& folder) { WriteFileBytes(folder / "plain", "x"); },
-                       "plain/m.dtrs"},
-        FailedSaveCase{"FolderAtThePath",
-                       [](const std::filesystem::path& folder) { std::filesystem::create_directory(folder / "m.dtrs"); },
-                       "m.dtrs"}),
-    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
 
 // Characters that code page 932 cannot carry: OK warns before the save dialog,
 // naming the field; OK in the warning saves them as the file can hold them,
@@ -438,18 +388,23 @@ TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsWhatIsSaved) {
   EXPECT_TRUE(prompts.Requests(PromptRequest::Confirm).empty());
 }
 
-// A full disk while an earlier message stands at the chosen path: the earlier
-// file keeps its bytes and nothing else appears beside it.
-TEST_F(SaveOptionTest, FailedSaveOverAnEarlierFileLeavesItWhole) {
+// A save that cannot be written, here for a full disk, while an earlier
+// message stands at the chosen path: the message names the file, the dialog
+// stays open with its choices, the caption and the earlier file stay as they
+// were, nothing appears beside it, and OK can try again. Which failures the
+// file layer refuses, and how, FileReplaceTest shows.
+TEST_F(SaveOptionTest, FailedSaveIsReportedAndKeepsTheDialogTheCaptionAndTheEarlierFile) {
   const QString path = PathFor("m.dtrs");
   main.Text->SetText(QStringLiteral(u"前の手紙"));
   ChooseSaveas();
   SaveAs(path);
   const std::string earlier = ReadFileBytes(folder / "m.dtrs");
+  main.NewFile->trigger();
 
   main.Text->SetText(QString(400, QChar(u'長')));
   ChooseSaveas();
-  ClickControl("Hyouji1");
+  ClickControl("Hyoujitext2");
+  Type(dialog.PassWordText, QStringLiteral("pw"));
   prompts.AnswerMessage();
   {
     FileSizeLimit limit(16);
@@ -458,12 +413,25 @@ TEST_F(SaveOptionTest, FailedSaveOverAnEarlierFileLeavesItWhole) {
 
   const auto messages = prompts.Messages();
   ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n"))) << messages[0].toStdString();
   EXPECT_TRUE(messages[0].contains(QStringLiteral("m.dtrs"))) << messages[0].toStdString();
+  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].owner, &dialog);
+  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].title, ProgramTitle());
   EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), earlier);
   EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
+  EXPECT_TRUE(dialog.IsLoaded());
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(SelectedStates(), QStringLiteral("10001"));
+  EXPECT_EQ(SelectedStates(), QStringLiteral("01001"));
+  EXPECT_EQ(dialog.PassWordText->Text(), QStringLiteral("pw"));
+  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+
+  SaveAs(path);
+  const MessageRecord read = ReadBack(path);
+  EXPECT_EQ(read.DecodedText, std::u16string(400, u'長'));
+  EXPECT_EQ(read.DisplayMode, 2);
+  EXPECT_EQ(read.PassWordValue, u"pw");
   EXPECT_EQ(main.Caption(), path);
+  EXPECT_FALSE(dialog.IsLoaded());
 }
 
 TEST_F(SaveOptionTest, EndingTheProgramDuringTheSaveDialogWritesNothing) {
@@ -522,7 +490,7 @@ TEST_F(SaveOptionTest, BrokenKeyFileStopsTheSaveUntilTheNextLoad) {
   const QString key_path = QString::fromStdU16String(PathText(KeyFilePath()));
   EXPECT_TRUE(messages[0].startsWith(QStringLiteral(u"ファイルを保存できませんでした。\n「") + key_path + QStringLiteral(u"」の ")))
       << messages[0].toStdString();
-  EXPECT_TRUE(messages[0].contains(QStringLiteral(u"行目: 「FirstMask」の値「0x8000」が大きすぎます")))
+  EXPECT_TRUE(messages[0].contains(QStringLiteral(u"行目: 「FirstMask」の値が大きすぎます")))
       << messages[0].toStdString();
   EXPECT_TRUE(prompts.Requests(PromptRequest::File).empty());
   EXPECT_TRUE(dialog.isVisible());

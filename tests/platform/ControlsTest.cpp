@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -46,18 +47,49 @@ TEST(TranslationsTest, QtDialogTextsAreJapanese) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:").toStdU16String(), u"ファイル名(&N):");
 }
 
-TEST(TextBoxTest, KeyPressCarriesTheCharacterCodesAndEnterIs13) {
+TEST(TextBoxTest, KeyPressCarriesTheCharacterCodesEnterIs13AndCtrlEnter10) {
   TextBox box;
   std::vector<char16_t> codes;
   QObject::connect(&box, &TextBox::KeyPress, [&](char16_t code) { codes.push_back(code); });
   QTest::keyClicks(&box, QStringLiteral("a1"));
   QTest::keyClick(&box, Qt::Key_Return);
-  QTest::keyClick(&box, Qt::Key_Enter);
+  QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(&box, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(&box, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
   QTest::keyClick(&box, Qt::Key_Backspace);
-  EXPECT_EQ(codes, (std::vector<char16_t>{u'a', u'1', 13, 13, 8}));
+  EXPECT_EQ(codes, (std::vector<char16_t>{u'a', u'1', 13, 13, 10, 10, 8}));
   EXPECT_EQ(box.Text(), QStringLiteral("a"));
   box.Tag = QStringLiteral("hidden");
   EXPECT_EQ(box.Text(), QStringLiteral("a"));
+}
+
+// A window manager may pass the activation from a closing box to another
+// window and back; the box that gets the focus back keeps its selection,
+// another box in that window drops its own as a line edit does.
+TEST(TextBoxTest, TheFocusedBoxKeepsItsSelectionWhenItsWindowIsActivatedAgain) {
+  QWidget window;
+  auto* focused = new TextBox(&window);
+  auto* other = new TextBox(&window);
+  other->move(0, 30);
+  QWidget elsewhere;
+  window.show();
+  elsewhere.show();
+  QApplication::setActiveWindow(&window);
+  QApplication::processEvents();
+  focused->setFocus();
+  for (TextBox* box : {focused, other}) {
+    box->SetText(QStringLiteral("abc"));
+    box->selectAll();
+  }
+  QApplication::setActiveWindow(&elsewhere);
+  ASSERT_FALSE(focused->hasFocus());
+  for (TextBox* box : {focused, other}) {
+    QEvent activated(QEvent::WindowActivate);  // the window was active for a moment
+    QApplication::sendEvent(box, &activated);
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(focused->hasSelectedText());
+  EXPECT_FALSE(other->hasSelectedText());
 }
 
 TEST(TextBoxTest, HasNoLengthLimit) {
@@ -155,6 +187,38 @@ TEST(CommandButtonTest, NeverDefault) {
   CommandButton button;
   EXPECT_FALSE(button.autoDefault());
   EXPECT_FALSE(button.isDefault());
+}
+
+// Enter reaches a button only when it has the focus (key events go to the
+// focused widget); there it clicks once, as Space does, and a chord with
+// Ctrl or Alt, or a held key's repeats, click nothing.
+TEST(CommandButtonTest, EnterOnTheFocusedButtonClicksIt) {
+  QWidget window;
+  auto* button = new CommandButton(&window);
+  auto* other = new TextBox(&window);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  button->setFocus();
+  ASSERT_TRUE(button->hasFocus());
+  QSignalSpy clicks(button, &QAbstractButton::clicked);
+
+  QTest::keyClick(button, Qt::Key_Return);
+  EXPECT_EQ(clicks.count(), 1);
+  QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(clicks.count(), 2);
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 3);
+  QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(button, Qt::Key_Return, Qt::AltModifier);
+  QTest::keyEvent(QTest::Press, button, Qt::Key_Return, Qt::NoModifier);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+  QApplication::sendEvent(button, &repeat);
+  QTest::keyEvent(QTest::Release, button, Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(clicks.count(), 4) << "chords and repeats click nothing more";
+
+  other->setFocus();
+  QTest::keyClick(other, Qt::Key_Return);
+  EXPECT_EQ(clicks.count(), 4) << "Enter in another control does not press the button";
 }
 
 TEST(PictureBoxTest, PrintDrawsIntoTheImageAndMovesThePosition) {

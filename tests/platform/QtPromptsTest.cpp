@@ -207,6 +207,57 @@ TEST(QtPromptsTest, SaveDialogRefusesAMissingFolderAndAddsTheExtension) {
   EXPECT_EQ(chosen, base + QStringLiteral(u"/新しい手紙.dtrs"));
 }
 
+// Each box is owned by the window that shows it, and once it closes that
+// window is active again with the focus where it was, whichever window the
+// platform would pick.
+TEST(QtPromptsTest, TheWindowThatShowedABoxIsActiveAgainWithItsFocus) {
+  QtPrompts prompts;
+  QWidget main_window;
+  QWidget tool(nullptr, Qt::Tool);
+  new QLineEdit(&tool);  // first in the tab order: the focus is not simply the first control
+  auto* focused = new QLineEdit(&tool);
+  focused->move(0, 30);
+  main_window.show();
+  tool.show();
+  focused->setFocus();
+  const std::function<void(QWidget*)> answers[] = {
+      [](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click(); },
+      [](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click(); },
+      [](QWidget* modal) { qobject_cast<QInputDialog*>(modal)->reject(); },
+      [](QWidget* modal) { qobject_cast<QFileDialog*>(modal)->reject(); },
+  };
+  for (int kind = 0; kind < 4; ++kind) {
+    SCOPED_TRACE(kind);
+    QWidget* owner_of_the_box = nullptr;
+    WhenModal([&](QWidget* modal) {
+      owner_of_the_box = modal->parentWidget() != nullptr ? modal->parentWidget()->window() : nullptr;
+      // The platform hands the activation to another window meanwhile.
+      QApplication::setActiveWindow(&main_window);
+      answers[kind](modal);
+    });
+    switch (kind) {
+      case 0:
+        prompts.MessageBox(focused, QStringLiteral("!"), QStringLiteral("Tegami"));
+        break;
+      case 1:
+        prompts.ConfirmBox(focused, QStringLiteral("?"), QStringLiteral("Tegami"));
+        break;
+      case 2:
+        prompts.InputBox(focused, QStringLiteral("?"), QStringLiteral("Tegami"), false);
+        break;
+      default: {
+        FileDialogRequest request = DtrsRequest(FileDialogRequest::Save, {});
+        request.owner = &tool;
+        prompts.ChooseFile(request);
+      }
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(owner_of_the_box, &tool);
+    EXPECT_EQ(QApplication::activeWindow(), &tool);
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+  }
+}
+
 TEST(QtPromptsTest, EndingTheProgramClosesAnOpenDialog) {
   QtPrompts prompts;
   WhenModal([](QWidget*) { EndProgram(); });

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <optional>
 #include <string>
 
 #include "platform/Fonts.h"
 #include "platform/ProgramDirectory.h"
+#include "settings/SettingsFile.h"
+#include "support/HostileFiles.h"
+#include "support/AccessibleTree.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDirectory.h"
 
@@ -116,6 +120,26 @@ TEST_F(OptionsTest, EnterInEitherBoxAccepts) {
   }
 }
 
+// A screen reader announces each box by its frame's caption.
+TEST_F(OptionsTest, BoxesAreNamedByTheirFrames) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  EXPECT_EQ(testing::UnnamedFocusableControls(&options), QStringList());
+  EXPECT_EQ(testing::AccessibleName(options.TStext).toStdU16String(), u"タイムスタンプ");
+  EXPECT_EQ(testing::AccessibleName(options.SStext).toStdU16String(), u"スタッフスクロール");
+  EXPECT_EQ(testing::AccessibleName(options.OK), QStringLiteral("OK"));
+}
+
+TEST_F(OptionsTest, CtrlEnterIsNoAccept) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  Type(options.TStext, QStringLiteral("11"));
+  QTest::keyClick(options.TStext, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(options.IsLoaded());
+  EXPECT_EQ(Boxes(), "11|50");
+  EXPECT_EQ(ReadFileBytes(SettingsFile()), kDefaultFile);
+}
+
 TEST_F(OptionsTest, CloseButtonWritesNothing) {
   WriteFileBytes(SettingsFile(), " 250 \r\n 30 \r\n");
   options.ShowForm();
@@ -148,6 +172,29 @@ TEST_F(OptionsTest, UnreadableFileLeavesTheBoxesEmptyAndIsNotRewritten) {
   const auto messages = prompts.Messages();
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_TRUE(messages[0].contains(QString::fromStdString(SettingsFile().string()))) << messages[0].toStdString();
+}
+
+// A FIFO, a device, a folder, a file too long or a link whose target is gone:
+// the dialog neither hangs nor creates a file, and says it cannot read.
+TEST_F(OptionsTest, HostileSettingsFilesLeaveTheBoxesEmptyAndCreateNothing) {
+  for (const auto& hostile : testing::HostileFiles(kDefaultFile + std::string(kMaxSettingsFileSize, ' '))) {
+    SCOPED_TRACE(hostile.name);
+    TempDirectory program;
+    SetProgramDirectoryForTesting(program.path());
+    hostile.make(program / "設定");
+    const std::string before = testing::ListFolder(program.path());
+    prompts.AnswerMessage();
+
+    options.ShowForm();
+
+    EXPECT_EQ(Boxes(), "|");
+    ASSERT_FALSE(prompts.Messages().empty());
+    EXPECT_TRUE(prompts.Messages().back().contains(QStringLiteral(u"読み込めませんでした")))
+        << prompts.Messages().back().toStdString();
+    options.UnloadForm();
+    EXPECT_EQ(testing::ListFolder(program.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(program / "gone"));
+  }
 }
 
 TEST_F(OptionsTest, BadBoxTextIsNamedKeepsTheFocusAndWritesNothing) {
@@ -217,6 +264,46 @@ TEST_F(OptionsTest, WriteFailuresAreReportedAndTheProgramGoesOn) {
   QTest::mouseClick(options.OK, Qt::LeftButton);
   EXPECT_FALSE(options.IsLoaded());
   EXPECT_EQ(ReadFileBytes(folder / "gone" / "設定"), " 250 \r\n 50 \r\n");
+}
+
+// Whatever an earlier load showed or the user typed before closing, each
+// load shows the file as it is now, and nothing else.
+TEST_F(OptionsTest, EachLoadShowsTheFileAsItIsThenNotWhatWasTypedBefore) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> contents;  // none: the file is missing
+    std::string boxes;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"a file that cannot be read", std::string(" 250 \r\n"), "|", true},
+      {"an empty file", std::string(), "|", true},
+      {"a missing file", std::nullopt, "100|50", false},
+      {"a readable file", std::string(" 7 \r\n 9 \r\n"), "7|9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(SettingsFile(), " 250 \r\n 30 \r\n");
+    options.ShowForm();
+    ASSERT_EQ(Boxes(), "250|30");
+    Type(options.TStext, QStringLiteral("12"));
+    Type(options.SStext, QStringLiteral("34"));
+    options.OK->setFocus();
+    options.close();
+    ASSERT_FALSE(options.IsLoaded());
+    if (c.contents) {
+      WriteFileBytes(SettingsFile(), *c.contents);
+    } else {
+      std::filesystem::remove(SettingsFile());
+    }
+    if (c.reported) prompts.AnswerMessage();
+
+    options.ShowForm();
+
+    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_EQ(options.focusWidget(), options.TStext);
+    options.UnloadForm();
+  }
 }
 
 }  // namespace

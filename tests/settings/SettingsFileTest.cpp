@@ -8,6 +8,7 @@
 
 #include "platform/FileError.h"
 #include "platform/ProgramDirectory.h"
+#include "support/HostileFiles.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
@@ -124,6 +125,44 @@ TEST(SettingsFileTest, OnlyAnAbsentFileCountsAsMissing) {
       EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
     }
   }
+}
+
+// None of these may make the reader wait or read without end, and none is a
+// missing file that the viewer would create anew over whatever is there.
+TEST(SettingsFileTest, HostileFilesAreFilesThatCannotBeRead) {
+  for (const auto& hostile :
+       testing::HostileFiles(" 100 \r\n 50 \r\n" + std::string(kMaxSettingsFileSize, ' '))) {
+    SCOPED_TRACE(hostile.name);
+    TempDirectory folder;
+    const auto path = folder / "設定";
+    hostile.make(path);
+    const std::string before = testing::ListFolder(folder.path());
+    SpeedSettings read{1, 2};
+    try {
+      ReadSettingsFile(path, read);
+      ADD_FAILURE() << "read";
+    } catch (const SettingsFileMissing& error) {
+      ADD_FAILURE() << "counted as missing: " << error.what();
+    } catch (const SettingsFileDanglingLink& error) {
+      EXPECT_TRUE(hostile.dangling_link) << error.what();
+    } catch (const SettingsFileError& error) {
+      EXPECT_FALSE(hostile.dangling_link) << error.what();
+      EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(read.TimeStampDelay, 1);
+    EXPECT_EQ(read.StaffScrollDelay, 2);
+    EXPECT_EQ(testing::ListFolder(folder.path()), before);
+  }
+}
+
+TEST(SettingsFileTest, AFileOfExactlyTheLargestSizeIsRead) {
+  TempDirectory folder;
+  const std::string contents = " 7 \r\n 8 \r\n";
+  WriteFileBytes(folder / "設定", contents + std::string(kMaxSettingsFileSize - contents.size(), ' '));
+  SpeedSettings read;
+  ReadSettingsFile(folder / "設定", read);
+  EXPECT_EQ(read.TimeStampDelay, 7);
+  EXPECT_EQ(read.StaffScrollDelay, 8);
 }
 
 TEST(SettingsFileTest, WriteReplacesAtomicallyAndReadsBack) {

@@ -1,9 +1,5 @@
 // The viewer's load sequence: placement, settings, the open dialog, decoding,
 // erasing, the password, and what the window shows at each way out.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <filesystem>
@@ -112,16 +108,24 @@ TEST_F(ViewerTest, UnreadableSettingsKeepWhatWasReadAndAreNotRewritten) {
   }
 }
 
-TEST_F(ViewerTest, MessageWithoutPasswordAsksNone) {
+// No password, no prompt; the right one, asked once: either way the message
+// plays, from its sender.
+TEST_F(ViewerTest, MessageWithoutPasswordOrWithTheRightOnePlays) {
   UseZeroDelays();
-  const QString path = WriteMessage(Message(u"本文").From(u"山田"));
+  for (const std::u16string& password : {std::u16string(), std::u16string(u"Secret")}) {
+    SCOPED_TRACE(password.empty() ? "no password" : "the right password");
+    const QString path = WriteMessage(Message(u"abc").Mode(1).From(u"山田").Password(password));
+    if (!password.empty()) prompts.AnswerInput(QString::fromStdU16String(password));
+    const std::size_t asked = prompts.Requests(PromptRequest::Input).size();
 
-  Open(path);
+    EXPECT_EQ(Open(path), (std::vector<std::int32_t>{1, 2, 3}));
 
-  EXPECT_TRUE(prompts.Requests(PromptRequest::Input).empty());
-  EXPECT_EQ(viewer.Caption(), path);
-  EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"山田"));
-  EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+    EXPECT_EQ(prompts.Requests(PromptRequest::Input).size(), asked + (password.empty() ? 0 : 1));
+    EXPECT_EQ(viewer.Caption(), path);
+    EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"山田"));
+    EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
 }
 
 TEST_F(ViewerTest, WrongPasswordShowsNothingAndTheMarkedFileIsGoneAllTheSame) {
@@ -266,38 +270,6 @@ TEST_F(ViewerTest, BrokenKeyFileStopsTheLoadBeforeAnyFileIsAsked) {
   EXPECT_TRUE(prompts.Messages()[0].contains(QStringLiteral(u"鍵"))) << prompts.Messages()[0].toStdString();
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_TRUE(viewer.UnloadForm());
-}
-
-// Marks a file immutable, which even root cannot remove; false where the
-// file system does not allow it.
-bool SetImmutable(const std::filesystem::path& path, bool immutable) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY);
-  if (descriptor < 0) return false;
-  int flags = 0;
-  bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(descriptor);
-  return done;
-}
-
-TEST_F(ViewerTest, FileThatCannotBeErasedIsReportedAndTheMessageStillPlays) {
-  UseZeroDelays();
-  const QString path = WriteMessage(Message(u"abc").Mode(1).Erase().Password(u"pw"));
-  const std::filesystem::path native = NativePath(path.toStdU16String());
-  if (!SetImmutable(native, true)) GTEST_SKIP() << "this file system cannot make a file immutable";
-  prompts.AnswerMessage();
-  prompts.AnswerInput(QStringLiteral("pw"));
-
-  const auto counters = Open(path);
-  SetImmutable(native, false);
-
-  ASSERT_EQ(prompts.Messages().size(), 1u);
-  EXPECT_TRUE(prompts.Messages()[0].contains(path)) << prompts.Messages()[0].toStdString();
-  EXPECT_EQ(counters, (std::vector<std::int32_t>{1, 2, 3}));
-  EXPECT_TRUE(Exists(path));
 }
 
 TEST_F(ViewerTest, EachLoadStartsAfresh) {

@@ -14,23 +14,6 @@
 namespace tegami::testing {
 namespace {
 
-std::u16string Lines(int count, std::u16string_view stem = u"行") {
-  std::u16string text;
-  for (int i = 1; i <= count; ++i) {
-    if (i > 1) text += u"\r\n";
-    text += stem;
-    const std::string number = std::to_string(i);
-    text.append(number.begin(), number.end());
-  }
-  return text;
-}
-
-std::vector<std::int32_t> Countdown(std::int32_t from, std::int32_t to) {
-  std::vector<std::int32_t> values;
-  for (std::int32_t y = from; y >= to; --y) values.push_back(y);
-  return values;
-}
-
 // Every close request during the playback is refused; a close after it goes
 // ahead at once.
 void ExpectGuardedPlayback(OpenFile& viewer,

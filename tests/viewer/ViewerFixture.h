@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "composer/FormMain.h"
@@ -37,6 +38,12 @@ struct Message {
   std::int32_t delete_mode = 2;
   std::u16string password;
 };
+
+// Lines "行1", "行2"... (or of another stem), joined by line breaks.
+std::u16string Lines(int count, std::u16string_view stem = u"行");
+
+// The staff roll's positions from `from` down to `to`, one per frame.
+std::vector<std::int32_t> Countdown(std::int32_t from, std::int32_t to);
 
 // Event processing inside the viewer's waits, observed: a zero-interval timer
 // that fires once each time the wait processes events, advances the fake

@@ -28,7 +28,16 @@ class Ticker {
   QTimer timer_;
 };
 
-TEST(WaitMilliseconds, EndsOnTheClockAcrossItsWrapAround) {
+// The ending is cleared once the test's timers are gone, so that none of them
+// can end the program again for the next test.
+class WaitMillisecondsTest : public ::testing::Test {
+ protected:
+  ~WaitMillisecondsTest() override {
+    if (IsProgramEnding()) ResetProgramEndingForTesting();
+  }
+};
+
+TEST_F(WaitMillisecondsTest, EndsOnTheClockAcrossItsWrapAround) {
   FakeClock clock(0xFFFFFFFFu - 250u);
   Ticker ticker([&] { clock.Advance(100); });
   const std::uint32_t start = clock.Now();
@@ -41,7 +50,7 @@ TEST(WaitMilliseconds, EndsOnTheClockAcrossItsWrapAround) {
   EXPECT_EQ(ticker.ticks, 15);
 }
 
-TEST(WaitMilliseconds, ZeroOrNegativeProcessesPendingEventsOnce) {
+TEST_F(WaitMillisecondsTest, ZeroOrNegativeProcessesPendingEventsOnce) {
   FakeClock clock;
   for (const std::int32_t ms : {0, -1, -100000}) {
     Ticker ticker([] {});
@@ -50,7 +59,7 @@ TEST(WaitMilliseconds, ZeroOrNegativeProcessesPendingEventsOnce) {
   }
 }
 
-TEST(WaitMilliseconds, ReturnsAtOnceWhenTheProgramEnds) {
+TEST_F(WaitMillisecondsTest, ReturnsAtOnceWhenTheProgramEnds) {
   FakeClock clock;  // never moves: only the end can stop the wait
   Ticker ticker([] { EndProgram(); });
 
@@ -58,7 +67,6 @@ TEST(WaitMilliseconds, ReturnsAtOnceWhenTheProgramEnds) {
 
   EXPECT_EQ(ticker.ticks, 1);
   EXPECT_TRUE(IsProgramEnding());
-  ResetProgramEndingForTesting();
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+// The reader against a plain reading of the format: the match buffer as a
+// text compared with each code string, the number text as a text read with
+// from_chars. The reader takes short ways (a state machine, a cache of
+// payloads, records decoded in place); on files of payloads that repeat in
+// every state of the match buffer, whole and split across records, it must
+// give what the plain reading gives, failures included.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codec/CipherDecode.h"
+#include "codec/CodecTestSupport.h"
+#include "platform/CodePage932.h"
+#include "platform/NativePath.h"
+#include "support/TempDirectory.h"
+
+namespace tegami {
+namespace {
+
+using testing::BuiltInKey;
+using testing::EmptyRecord;
+using testing::MultiCharacterKey;
+using testing::Payload;
+using testing::StringRecord;
+using testing::TempDirectory;
+
+struct Reading {
+  std::u16string text, name, password;
+  std::int32_t display_mode = 0, delete_mode = 0;
+  std::optional<std::uint64_t> damaged_record;  // the record of the failure
+};
+
+std::optional<std::int32_t> ReadInt32(const std::string& text) {
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The format read as it is described, step by step.
+Reading PlainReading(const std::string& file, const MessageRecord& key) {
+  Reading reading;
+  std::size_t at = 0;
+  std::uint64_t record = 0;
+  struct Damage {};
+  // The payload of the next record; empty at the end of the file.
+  auto next = [&]() -> std::string {
+    if (at >= file.size()) return {};
+    ++record;
+    auto u16 = [&](std::size_t i) {
+      return static_cast<unsigned>(static_cast<unsigned char>(file[i]) | static_cast<unsigned char>(file[i + 1]) << 8);
+    };
+    if (file.size() - at < 2) throw Damage{};
+    const unsigned tag = u16(at);
+    if (tag == 0) {
+      at += 2;
+      return {};
+    }
+    if (tag != 8 || file.size() - at < 4) throw Damage{};
+    const std::size_t length = u16(at + 2);
+    if (file.size() - at < 4 + length) throw Damage{};
+    const std::string payload = file.substr(at + 4, length);
+    at += 4 + length;
+    return payload;
+  };
+  std::u16string codes[11] = {key.MinusCode};
+  for (std::size_t digit = 0; digit < 10; ++digit) codes[digit + 1] = key.DigitCodes[digit];
+  std::u16string text_buffer, shared_buffer;
+  try {
+    for (int section = 0; section < 5; ++section) {
+      std::u16string& buffer = section == 0 ? text_buffer : shared_buffer;
+      for (std::uint64_t read = 0; read < file.size() / 2; ++read) {
+        std::string number;
+        for (const char byte : next()) {
+          buffer.push_back(static_cast<unsigned char>(byte));
+          for (int symbol = 0; symbol < 11; ++symbol) {
+            if (buffer == codes[symbol]) {
+              number.push_back(symbol == 0 ? '-' : static_cast<char>('0' + symbol - 1));
+              buffer.clear();
+              break;
+            }
+          }
+        }
+        if (number.empty()) break;
+        const auto value = ReadInt32(number);
+        if (!value) throw Damage{};
+        const std::int32_t code = *value ^ key.SecondMask ^ key.FirstMask;
+        if (code < -32768 || code > 65535) throw Damage{};
+        const char16_t character = CodePage932Character(static_cast<std::uint16_t>(code)).value_or(u'\uFFFD');
+        if (section == 0) reading.text.push_back(character);
+        if (section == 1) reading.name.push_back(character);
+        if (section == 4) reading.password.push_back(character);
+        if (section == 2 || section == 3) {
+          std::int32_t& field = section == 2 ? reading.display_mode : reading.delete_mode;
+          if (character > 0x7F) throw Damage{};
+          const auto joined = ReadInt32(std::to_string(field) + static_cast<char>(character));
+          if (!joined) throw Damage{};
+          field = *joined;
+        }
+      }
+    }
+  } catch (const Damage&) {
+    reading.damaged_record = record;
+  }
+  return reading;
+}
+
+Reading ReaderReading(const std::string& file, const MessageRecord& key) {
+  TempDirectory folder;
+  testing::WriteFileBytes(folder / "m.dtrs", file);
+  MessageRecord record = key;
+  record.OpenPath = PathText(folder / "m.dtrs");
+  Reading reading;
+  try {
+    DecodeMessageFile(record);
+  } catch (const MessageFileError& error) {
+    reading.damaged_record = error.record();
+  }
+  reading.text = record.DecodedText;
+  reading.name = record.SenderName;
+  reading.password = record.PassWordValue;
+  reading.display_mode = record.DisplayMode;
+  reading.delete_mode = record.DeleteMode;
+  return reading;
+}
+
+void ExpectSameReading(const std::string& file, const MessageRecord& key) {
+  const Reading plain = PlainReading(file, key), reader = ReaderReading(file, key);
+  EXPECT_TRUE(reader.text == plain.text) << "text of " << reader.text.size() << " against " << plain.text.size();
+  EXPECT_TRUE(reader.name == plain.name);
+  EXPECT_TRUE(reader.password == plain.password);
+  EXPECT_EQ(reader.display_mode, plain.display_mode);
+  EXPECT_EQ(reader.delete_mode, plain.delete_mode);
+  EXPECT_EQ(reader.damaged_record, plain.damaged_record);
+}
+
+// Files of records drawn from a few payloads: whole code strings, their
+// beginnings and ends (a code string split across two records), a whole one
+// followed by the beginning of the next, digits, junk, empty records.
+std::string RandomFile(std::mt19937& random, const MessageRecord& key, std::size_t records, int empty_per_mille) {
+  const std::u16string characters = u"Aあ漢\r\n 1230-ｶ\u00E9";
+  std::vector<std::string> whole;
+  for (const char16_t c : characters) whole.push_back(Payload(c, key));
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::string file;
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::string& code = whole[pick(whole.size())];
+    const std::size_t split = 1 + pick(code.size() - 1);
+    const int kind = static_cast<int>(pick(1000));
+    if (kind < empty_per_mille) {
+      file += EmptyRecord();
+    } else if (kind < 600) {
+      file += StringRecord(code);
+    } else if (kind < 720) {
+      file += StringRecord(code.substr(0, split));
+    } else if (kind < 840) {
+      file += StringRecord(code.substr(split));
+    } else if (kind < 940) {
+      file += StringRecord(whole[pick(whole.size())] + code.substr(0, split));
+    } else if (kind < 980) {
+      file += StringRecord(std::string(1, "0123456789"[pick(10)]));
+    } else if (kind < 990) {
+      file += StringRecord("Z");
+    } else {
+      file += StringRecord("");
+    }
+  }
+  return file;
+}
+
+TEST(ReaderAgreementTest, RandomFilesOfRepeatedAndSplitPayloads) {
+  std::mt19937 random(20261220);
+  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey()}) {
+    for (int file = 0; file < 300; ++file) {
+      SCOPED_TRACE("file " + std::to_string(file));
+      ExpectSameReading(RandomFile(random, key, 1 + random() % 120, 40), key);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// The length of the code string that a character's code string begins with.
+std::size_t FirstSymbolLength(const std::string& code, const MessageRecord& key) {
+  for (const std::u16string& symbol : key.DigitCodes) {
+    if (code.starts_with(std::string(symbol.begin(), symbol.end()))) return symbol.size();
+  }
+  return key.MinusCode.size();
+}
+
+// A regular message, long enough to cross the reader's buffer many times,
+// with some code strings split across two records: the first record ends
+// inside the code string of the next character's first symbol.
+TEST(ReaderAgreementTest, ALongMessageWithSplitCodeStrings) {
+  std::mt19937 random(14);
+  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey()}) {
+    const std::u16string characters = u"Aあ漢\r\n 1230-ｶ";
+    std::string file;
+    std::u16string expected;
+    for (int i = 0; i < 100000; ++i) {
+      const char16_t first = characters[random() % characters.size()];
+      const char16_t second = characters[random() % characters.size()];
+      const std::string code = Payload(second, key);
+      const std::size_t first_symbol = FirstSymbolLength(code, key);
+      if (first_symbol == 1 || random() % 3 != 0) {
+        file += StringRecord(Payload(first, key));
+        expected.push_back(first);
+        continue;
+      }
+      const std::size_t split = 1 + random() % (first_symbol - 1);
+      file += StringRecord(Payload(first, key) + code.substr(0, split)) + StringRecord(code.substr(split));
+      expected += {first, second};
+    }
+    file += EmptyRecord();
+    ExpectSameReading(file, key);
+    EXPECT_TRUE(ReaderReading(file, key).text == expected);
+  }
+}
+
+// The fault a cache of payloads invites: a payload that ends in the middle of
+// a code string, remembered as the character it gave, would give it again
+// where the next record continues the code string differently.
+TEST(ReaderAgreementTest, APayloadIsRememberedOnlyWhenItLeavesTheMatchBufferEmpty) {
+  const MessageRecord key = BuiltInKey();
+  const std::string a = Payload(u'A', key), kana = Payload(u'\u3042', key), kanji = Payload(u'\u6F22', key);
+  std::string file;
+  for (int i = 0; i < 3; ++i) {
+    file += StringRecord(a + kana.substr(0, 1)) + StringRecord(kana.substr(1));
+    file += StringRecord(a) + StringRecord(a);
+    file += StringRecord(a + kanji.substr(0, 1)) + StringRecord(kanji.substr(1));
+  }
+  file += EmptyRecord();
+  ExpectSameReading(file, key);
+  EXPECT_EQ(ReaderReading(file, key).text, u"Aあ" u"AA" u"A漢" u"Aあ" u"AA" u"A漢" u"Aあ" u"AA" u"A漢");
+
+  // The same payload with a NUL after it leaves the match buffer beyond any
+  // code string, so that the next record ends the text.
+  using namespace std::string_literals;
+  const std::string nul_after = StringRecord(a) + StringRecord(a + "\0"s) + StringRecord(a) + EmptyRecord();
+  ExpectSameReading(nul_after, key);
+  EXPECT_EQ(ReaderReading(nul_after, key).text, u"AA");
+}
+
+}  // namespace
+}  // namespace tegami

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# End-to-end: a system-wide install, whose program folder its user cannot
+# write, keeps the speeds in the user's configuration folder. Installs the
+# build into a scratch prefix, runs the installed program as an ordinary user
+# (nobody, when this runs as root) with a scratch home, and saves the speeds
+# through 速度変更 with the keyboard.
+# Usage: system_install_settings.sh BUILD_DIR ARTEFACT_DIR
+# Run inside scripts/with-xvfb.sh --wm.
+set -euo pipefail
+build="$1"
+artefacts="$2"
+mkdir -p "$artefacts"
+scratch="$(mktemp -d /tmp/tegami-system-XXXXXX)"
+chmod 755 "$scratch"
+pid=""
+trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+fail() {
+  echo "FAILED: $*" >&2
+  import -window root "$artefacts/system-install-failure.png" 2>/dev/null || true
+  exit 1
+}
+wait_window() {
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$id" ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window titled '$1'"
+}
+keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.2; }
+
+prefix="$scratch/usr"
+home="$scratch/home"
+mkdir -p "$home"
+unset SUDO_USER
+cmake --install "$build" --prefix "$prefix" >/dev/null
+if [[ $(id -u) -eq 0 ]]; then
+  chown nobody "$home"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+else
+  chmod a-w "$prefix/lib/tegami"
+  as_user=()
+fi
+
+"${as_user[@]}" env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tegami" &
+pid=$!
+main=$(wait_window "無題")
+xdotool windowactivate --sync "$main"
+sleep 0.3
+xdotool mousemove --window "$main" 100 10 click 1   # the menu オプション
+sleep 0.2
+keys Down Return                                    # 速度変更
+options=$(wait_window "速度変更")
+xdotool windowactivate --sync "$options"
+settings="$home/.config/tegami/設定"
+for _ in $(seq 1 50); do [[ -f "$settings" ]] && break; sleep 0.1; done
+[[ "$(od -An -c "$settings" | tr -s ' ')" == " 1 0 0 \r \n 5 0 \r \n" ]] ||
+  fail "the defaults were not created in $settings: $(od -An -c "$settings" 2>&1)"
+keys ctrl+a minus 5 Tab ctrl+a 0 Return
+for _ in $(seq 1 50); do xdotool getwindowname "$options" >/dev/null 2>&1 && xwininfo -id "$options" | grep -q IsViewable || break; sleep 0.1; done
+[[ "$(od -An -c "$settings" | tr -s ' ')" == " - 5 \r \n 0 \r \n" ]] ||
+  fail "the speeds were not saved in $settings: $(od -An -c "$settings")"
+[[ "$(ls -A "$prefix/lib/tegami" | sort | tr '\n' ' ')" == "install-manifest tegami tegami-keygen " ]] ||
+  fail "the program's folder changed: $(ls -A "$prefix/lib/tegami")"
+echo "system install settings: passed"

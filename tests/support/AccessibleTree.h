@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QWidget;
+
+namespace tegami::testing {
+
+// What a screen reader is told of `object`: the name of its accessible
+// interface, empty when it has none.
+QString AccessibleName(QObject* object);
+
+// The text a screen reader reads from `object` through its text interface;
+// a null text when it has none.
+QString AccessibleText(QObject* object);
+
+// The controls in the accessibility tree of `window` that take the focus and
+// have no name, as "objectName (class)": what a screen reader would announce
+// only by their kind.
+QStringList UnnamedFocusableControls(QWidget* window);
+
+}  // namespace tegami::testing

@@ -1,0 +1,65 @@
+// What a view does to the message file: only a message marked for erasing
+// takes its file with it, and it does so before the password is asked, so
+// a wrong answer, or a program ended at the prompt, leaves nothing to try
+// again with.
+#include <filesystem>
+#include <optional>
+
+#include "ViewerFixture.h"
+#include "platform/NativePath.h"
+
+namespace tegami::testing {
+namespace {
+
+TEST_F(ViewerTest, OnlyAMessageMarkedForErasingLosesItsFileAndBeforeThePrompt) {
+  UseZeroDelays();
+  const struct Case {
+    const char* what;
+    std::int32_t delete_mode;
+    std::u16string password;
+    QString answer;
+    bool kept;
+  } cases[] = {
+      {"kept, no password", 2, u"", QString(), true},
+      {"kept, right password", 2, u"pw", QStringLiteral("pw"), true},
+      {"kept, wrong password", 2, u"pw", QStringLiteral("PW"), true},
+      {"delete mode 0", 0, u"pw", QStringLiteral("pw"), true},
+      {"delete mode 3", 3, u"", QString(), true},
+      {"erased, right password", 1, u"pw", QStringLiteral("pw"), false},
+      {"erased, wrong password", 1, u"pw", QString(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Message message(u"手紙の本文");
+    message.Mode(1).Password(c.password);
+    message.delete_mode = c.delete_mode;
+    const QString path = WriteMessage(message);
+    const std::filesystem::path native = NativePath(path.toStdU16String());
+    const std::string bytes = ReadFileBytes(native);
+    std::optional<bool> there_at_prompt;
+    if (!c.password.empty()) {
+      prompts.AnswerInput([&] {
+        there_at_prompt = std::filesystem::exists(native);
+        return c.answer;
+      });
+      if (c.answer != QString::fromStdU16String(c.password)) prompts.AnswerMessage();
+    }
+
+    Open(path);
+
+    if (c.password.empty()) {
+      EXPECT_FALSE(there_at_prompt.has_value());
+    } else {
+      EXPECT_EQ(there_at_prompt, c.kept);
+    }
+    EXPECT_EQ(std::filesystem::exists(native), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(ReadFileBytes(native), bytes) << "the view changed the file";
+    }
+    EXPECT_EQ(viewer.Caption(), path);
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
+}
+
+}  // namespace
+}  // namespace tegami::testing
