@@ -37,6 +37,21 @@ QString ParseCommandLine(int argc, char** argv) {
                                    QStringLiteral(u"版を表示します。 / Shows the version."));
   parser.addOption(help);
   parser.addOption(version);
+  // Qt's own options ("-platform offscreen", "-session ID" from a session
+  // manager) are the application object's to take; the parser passes over
+  // them, one dash or two.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                           "qwindowicon", "qwindowtitle", "session", "display", "style", "stylesheet"}) {
+    QCommandLineOption qt_option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    qt_option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt_option);
+  }
+  for (const char* name : {"reverse", "widgetcount"}) {
+    QCommandLineOption qt_option(QString::fromLatin1(name));
+    qt_option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt_option);
+  }
   parser.addPositionalArgument(
       QStringLiteral("FILE"),
       QStringLiteral(u"ビューアーで開くメッセージファイル / A message file to open in the viewer"),

@@ -29,6 +29,9 @@ constexpr int kClientHeight = 5925;
 
 QString UntitledCaption() { return QStringLiteral(u"無題"); }
 
+// What a failure of "開く", a drop or the command line's file says first.
+QString OpenFailedSummary() { return QStringLiteral(u"ファイルを開けませんでした。"); }
+
 // Accepts a drag or a drop that carries one message file, as a copy: the
 // file stays where it is (until the viewer erases it, if so marked).
 bool TakeMessageFile(QDropEvent& event) {
@@ -145,8 +148,7 @@ void FormMain::SetMessageOpener(MessageOpener opener) { message_opener_ = std::m
 void FormMain::OpenMessageFile(const QString& path) {
   if (!message_opener_) return;
   const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-  RunGuarded(this, QStringLiteral(u"ファイルを開けませんでした。"),
-             [this, &full] { message_opener_(full.toStdU16String()); });
+  RunGuarded(this, OpenFailedSummary(), [this, &full] { message_opener_(full.toStdU16String()); });
 }
 
 QString FormMain::DroppedMessageFile(const QMimeData& data) {
@@ -194,7 +196,7 @@ void FormMain::NewFileClick() {
 
 void FormMain::OpenClick() {
   if (!viewer_) return;
-  RunGuarded(this, QStringLiteral(u"ファイルを開けませんでした。"), [this] {
+  RunGuarded(this, OpenFailedSummary(), [this] {
     if (Form* viewer = viewer_()) viewer->ShowForm();
   });
 }

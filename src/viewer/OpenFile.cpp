@@ -118,6 +118,8 @@ void OpenFile::ResetControls() {
   NameText->SetCaption(QString());
   PictureText->SetBackColor(surface_color_);
   PictureText->SetPrintPosition(QPoint(0, 0));
+  // The surface's text for screen readers refers to the record's text, as
+  // the layout does: both go before the record changes.
   PictureText->SetAccessibleText(QString());
   // Erasing the pictures and dropping the layout keeps no earlier message
   // in memory.
