@@ -1,11 +1,13 @@
 // Tegami starts by showing the composer; every other window is shown from its
-// menus. The windows live for the whole run. `tegami FILE` opens a message
-// file in the viewer once the composer is up, as "開く" with that file would.
+// menus and built when it is first shown. The windows live for the whole run.
+// `tegami FILE` opens a message file in the viewer once the composer is up, as
+// "開く" with that file would.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
@@ -86,11 +88,18 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(tegami::ProgramIcon());
 
   tegami::FormMain formMain;
-  tegami::Options options;
-  formMain.SetSpeedDialog(&options);
-  tegami::OpenFile openFile(formMain);
-  formMain.SetViewer(&openFile);
-  formMain.SetMessageOpener([&openFile](const std::u16string& path) { openFile.ShowFile(path); });
+  std::unique_ptr<tegami::Options> options;
+  formMain.SetSpeedDialog([&]() -> tegami::Form* {
+    if (!options) options = std::make_unique<tegami::Options>();
+    return options.get();
+  });
+  std::unique_ptr<tegami::OpenFile> openFile;
+  const auto viewer = [&]() -> tegami::OpenFile& {
+    if (!openFile) openFile = std::make_unique<tegami::OpenFile>(formMain);
+    return *openFile;
+  };
+  formMain.SetViewer([viewer]() -> tegami::Form* { return &viewer(); });
+  formMain.SetMessageOpener([viewer](const std::u16string& path) { viewer().ShowFile(path); });
 
   formMain.ShowForm();
   if (!file.isEmpty()) {

@@ -122,15 +122,26 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   connect(Saveas, &QAction::triggered, this, &FormMain::SaveasClick);
   connect(Close, &QAction::triggered, this, &FormMain::CloseClick);
   connect(Option1, &QAction::triggered, this, &FormMain::Option1Click);
-
-  save_option_ = std::make_unique<SaveOption>(*this);
 }
 
 FormMain::~FormMain() = default;
 
-void FormMain::SetViewer(Form* viewer) { viewer_ = viewer; }
+void FormMain::SetViewer(Form* viewer) {
+  SetViewer(std::function<Form*()>([viewer] { return viewer; }));
+}
 
-void FormMain::SetSpeedDialog(Form* speed_dialog) { speed_dialog_ = speed_dialog; }
+void FormMain::SetViewer(std::function<Form*()> viewer) { viewer_ = std::move(viewer); }
+
+void FormMain::SetSpeedDialog(Form* speed_dialog) {
+  SetSpeedDialog(std::function<Form*()>([speed_dialog] { return speed_dialog; }));
+}
+
+void FormMain::SetSpeedDialog(std::function<Form*()> speed_dialog) { speed_dialog_ = std::move(speed_dialog); }
+
+SaveOption& FormMain::saveOption() {
+  if (!save_option_) save_option_ = std::make_unique<SaveOption>(*this);
+  return *save_option_;
+}
 
 void FormMain::SetMessageOpener(MessageOpener opener) { message_opener_ = std::move(opener); }
 
@@ -176,7 +187,6 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
   return Form::eventFilter(watched, event);
 }
 
-SaveOption& FormMain::saveOption() { return *save_option_; }
 
 void FormMain::NewFileClick() {
   NameBox->SetText(QString());
@@ -185,21 +195,25 @@ void FormMain::NewFileClick() {
 }
 
 void FormMain::OpenClick() {
-  if (viewer_ == nullptr) return;
-  RunGuarded(this, OpenFailedSummary(), [this] { viewer_->ShowForm(); });
+  if (!viewer_) return;
+  RunGuarded(this, OpenFailedSummary(), [this] {
+    if (Form* viewer = viewer_()) viewer->ShowForm();
+  });
 }
 
 void FormMain::SaveasClick() {
   Text->Tag = Text->Text();
   NameBox->Tag = NameBox->Text();
-  RunGuarded(this, QStringLiteral(u"保存の設定を開けませんでした。"), [this] { save_option_->ShowForm(); });
+  RunGuarded(this, QStringLiteral(u"保存の設定を開けませんでした。"), [this] { saveOption().ShowForm(); });
 }
 
 void FormMain::CloseClick() { EndProgram(); }
 
 void FormMain::Option1Click() {
-  if (speed_dialog_ == nullptr) return;
-  RunGuarded(this, QStringLiteral(u"速度変更を開けませんでした。"), [this] { speed_dialog_->ShowForm(); });
+  if (!speed_dialog_) return;
+  RunGuarded(this, QStringLiteral(u"速度変更を開けませんでした。"), [this] {
+    if (Form* speed_dialog = speed_dialog_()) speed_dialog->ShowForm();
+  });
 }
 
 // The close button ends the program like "閉じる"; the request is never

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Fonts.h"
 #include "platform/ProgramDirectory.h"
 #include "settings/SettingsFile.h"
 #include "support/HostileFiles.h"
@@ -69,7 +70,7 @@ TEST_F(OptionsTest, LayoutAtLoad) {
   EXPECT_EQ(options.focusWidget(), options.TStext);
   EXPECT_EQ(NextTabStop(options.TStext), options.SStext);
   EXPECT_EQ(NextTabStop(options.SStext), options.OK);
-  EXPECT_EQ(options.font().family().toStdU16String(), u"ＭＳ ゴシック");
+  EXPECT_EQ(options.font().family(), GothicFont().family()) << "ＭＳ ゴシック, or what stands in for it";
   EXPECT_EQ(options.TStext->font(), options.font()) << "the controls use the window's font";
 }
 
