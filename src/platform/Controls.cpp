@@ -109,6 +109,16 @@ void TextBox::SetMaskCharacter(QChar mask) {
   setEchoMode(QLineEdit::Password);
 }
 
+bool TextBox::event(QEvent* event) {
+  // A line edit drops its selection when its window becomes active while
+  // it has no focus, a moment later. When a modal box closes, a window
+  // manager may activate the box's window, another one and the box's window
+  // again in quick succession; the control that is to get the focus back
+  // keeps its selection (a text marked for replacing stays marked).
+  if (event->type() == QEvent::WindowActivate && window()->focusWidget() == this) return QWidget::event(event);
+  return QLineEdit::event(event);
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     // Ctrl+Enter types a line feed, as on Windows, and accepts nothing.

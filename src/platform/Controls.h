@@ -33,6 +33,7 @@ class TextBox : public QLineEdit {
   void KeyPress(char16_t code);
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -13,6 +13,7 @@
 // of any language: see Digest below.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <ios>
 #include <optional>

@@ -59,6 +59,35 @@ TEST(TextBoxTest, KeyPressCarriesTheCharacterCodesEnterIs13AndCtrlEnter10) {
   EXPECT_EQ(box.Text(), QStringLiteral("a"));
 }
 
+// A window manager may pass the activation from a closing box to another
+// window and back; the box that gets the focus back keeps its selection,
+// another box in that window drops its own as a line edit does.
+TEST(TextBoxTest, TheFocusedBoxKeepsItsSelectionWhenItsWindowIsActivatedAgain) {
+  QWidget window;
+  auto* focused = new TextBox(&window);
+  auto* other = new TextBox(&window);
+  other->move(0, 30);
+  QWidget elsewhere;
+  window.show();
+  elsewhere.show();
+  QApplication::setActiveWindow(&window);
+  QApplication::processEvents();
+  focused->setFocus();
+  for (TextBox* box : {focused, other}) {
+    box->SetText(QStringLiteral("abc"));
+    box->selectAll();
+  }
+  QApplication::setActiveWindow(&elsewhere);
+  ASSERT_FALSE(focused->hasFocus());
+  for (TextBox* box : {focused, other}) {
+    QEvent activated(QEvent::WindowActivate);  // the window was active for a moment
+    QApplication::sendEvent(box, &activated);
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(focused->hasSelectedText());
+  EXPECT_FALSE(other->hasSelectedText());
+}
+
 TEST(TextBoxTest, HasNoLengthLimit) {
   TextBox box;
   const QString long_text = QString(40000, QChar(u'0')) + QLatin1Char('5');

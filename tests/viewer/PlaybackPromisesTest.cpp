@@ -45,7 +45,7 @@ TEST_F(ViewerTest, EachEffectWaitsItsOwnDelay) {
 // Where the roll ends, worked out by hand for lines of 12 pixels (180 twips,
 // a 9-point font at 96 dots per inch; one line gives S = 2520) and of 13
 // pixels (195 twips, the IPA Gothic that stands in for the Gothic font on
-// Linux). The strip is the label's height plus 50 twips, held in whole
+// Linux). The strip is the text's height plus 50 twips, held in whole
 // pixels: n lines of 12 pixels and 50 twips are 12 n + 3.33 pixels, kept as
 // 12 n + 3. S adds the viewport's 2295 twips; N is the first three digits of
 // S; the roll ends at 200 - N and shows a frame at each y from 150 down to
@@ -75,10 +75,12 @@ TEST_F(ViewerTest, StaffRollOfFourDigitHeightsEndsWhereWorkedOutByHand) {
 
     const auto counters = Open(path);
 
-    const int label = viewer.TempStaff2->HeightTwips();
-    ASSERT_TRUE(label == 180 * c.lines || label == 195 * c.lines)
-        << "the label measures " << label << " twips: work the cases out for lines of that font";
-    const End expected = label == 180 * c.lines ? c.twelve : c.thirteen;
+    const int line_height = viewer.Layout().LineHeight();
+    ASSERT_TRUE(line_height == 12 || line_height == 13)
+        << "lines of " << line_height << " pixels: work the cases out for them";
+    ASSERT_TRUE(viewer.Layout().IsComplete());
+    ASSERT_EQ(viewer.Layout().LineCount(), c.lines);
+    const End expected = line_height == 12 ? c.twelve : c.thirteen;
     EXPECT_EQ(counters.size(), expected.frames);
     ASSERT_FALSE(counters.empty());
     EXPECT_EQ(counters.front(), 150);
@@ -116,6 +118,9 @@ TEST_F(ViewerTest, WheelAndKeysScrollTheTextOnceTheDisplayHasEnded) {
       Wheel(viewer.PictureText, -1);
       EXPECT_EQ(viewer.TopLine(), top_during_playback);
     });
+    // The rest of the text is laid out between the window's events.
+    for (int round = 0; round < 1000 && !viewer.Layout().IsComplete(); ++round) QCoreApplication::processEvents();
+    ASSERT_TRUE(viewer.Layout().IsComplete());
     const int last_top = 60 - viewer.VisibleLines();
     ASSERT_GT(last_top, 2 * wheel_lines);
     const int top = viewer.TopLine();
