@@ -25,7 +25,7 @@ using testing::MultiCharacterKey;
 using testing::ReadFileBytes;
 using testing::TempDirectory;
 
-std::filesystem::path Fixture(const char* name) { return std::filesystem::path(TEGAMI_CODEC_FIXTURES) / name; }
+std::filesystem::path Fixture(const char* name) { return std::filesystem::path(TEGAMI_FIXTURE_DIR) / name; }
 
 // A text with a little of everything a message can hold: kana and kanji,
 // half-width katakana, Latin letters and digits, NUL, tab and line breaks,
