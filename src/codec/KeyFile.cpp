@@ -7,11 +7,10 @@
 #include <optional>
 
 #include "codec/CharacterCipher.h"
-#include "platform/NativePath.h"
 #include "platform/FileError.h"
+#include "platform/NativePath.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/SettingsDirectory.h"
-#include "platform/ShownText.h"
 #include "platform/SystemError.h"
 
 namespace tegami {
@@ -22,10 +21,6 @@ using cipher::kKeyEntryCount;
 using cipher::kMaxMask;
 using cipher::kMinusCodeEntry;
 using cipher::KeyEntryName;
-
-// Names of unknown entries are quoted only this far: a line of junk, or a
-// whole key on one line, must not fill the message.
-constexpr std::size_t kShownNameLength = 32;
 
 std::string Quoted(const std::filesystem::path& path) { return "「" + path.string() + "」"; }
 
@@ -126,9 +121,11 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
     const std::string_view value = Trim(content.substr(equals + 1));
     const auto entry = EntryOfName(name);
     if (!entry) {
+      // Not quoted: what stands there may be a value written in the wrong
+      // place (a code string before the "="), or a line of junk.
       throw LineError(path, line,
-                      "「" + ShownText(name, kShownNameLength) +
-                          "」という項目はありません（FirstMask, SecondMask, MinusCode, Digit0 から Digit9 まで）");
+                      "「=」の前が項目の名前ではありません（FirstMask, SecondMask, MinusCode, Digit0 から Digit9 "
+                      "のどれかです）");
     }
     const std::string shown_name = "「" + std::string(name) + "」";
     if (line_of[*entry] != 0) {

@@ -14,7 +14,7 @@
 //   ...                      Digit0 to Digit9
 //
 // All thirteen entries must be there, each once, in any order; blank lines
-// are ignored, lines may end in CR LF, a UTF-8 byte order mark is skipped.
+// are ignored, lines end in LF, CR LF or CR, a UTF-8 byte order mark is skipped.
 // The code strings must meet the cipher's conditions (see CheckCodeTable):
 // printable ASCII, all different, none the beginning of another.
 
@@ -30,7 +30,9 @@ namespace tegami {
 
 // A key file that cannot be read or does not hold a sound key. The message is
 // Japanese and names the file, the line (when there is one) and the problem:
-// 「/opt/tegami/鍵」の 4 行目: 「FirstMask」の値「0x8000」が大きすぎます（0x7FFF まで）.
+// 「/opt/tegami/鍵」の 4 行目: 「FirstMask」の値が大きすぎます（0x7FFF まで）. It never
+// quotes a value of the key nor other text of the file, so that it may be shown
+// on a screen that others see.
 class KeyFileError : public std::runtime_error {
  public:
   KeyFileError(const std::string& message, std::filesystem::path path, std::size_t line)

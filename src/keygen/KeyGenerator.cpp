@@ -1,15 +1,8 @@
 #include "keygen/KeyGenerator.h"
 
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
-
-#include "platform/SystemError.h"
 
 namespace tegami {
 namespace {
@@ -38,17 +31,6 @@ char16_t RandomCharacter(std::string_view alphabet, const RandomBytes& random) {
 }
 
 }  // namespace
-
-void SystemRandomBytes(std::span<unsigned char> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("乱数が得られません（" + DescribeSystemError(errno) + "）");
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(got));
-  }
-}
 
 MessageRecord MakeRandomKey(KeyForm form, const RandomBytes& random) {
   MessageRecord key;

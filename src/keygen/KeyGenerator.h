@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "codec/CipherDecode.h"
-#include "platform/FileReplace.h"  // CreatePrivateFile, which writes the key file
+#include "platform/FileReplace.h"   // CreatePrivateFile, which writes the key file
+#include "platform/SystemRandom.h"  // SystemRandomBytes, the random bytes of a real key
 
 namespace tegami {
 
@@ -20,10 +21,6 @@ enum class KeyForm {
 
 // Fills the bytes with random bytes. The real one is SystemRandomBytes.
 using RandomBytes = std::function<void(std::span<unsigned char>)>;
-
-// Random bytes from the kernel's cryptographically secure generator
-// (getrandom). Throws std::runtime_error when the kernel gives none.
-void SystemRandomBytes(std::span<unsigned char> bytes);
 
 // A new key of the given form: both masks uniform in 0x0000-0x7FFF, the code
 // strings uniform among those of the form. The result passes CheckCodeTable.

@@ -16,7 +16,8 @@ namespace tegami {
 //   file or a folder, or it is gone): nothing is removed.
 // Throws FileError in the last case (「path」を消去しませんでした（reason）) and
 // when a removal fails (「path」を消去できません（reason）). A link that cannot
-// be removed after its target was is reported too, the file being gone.
+// be removed after its target was is reported too, saying that the file it
+// led to is gone.
 void EraseFileByIdentity(const std::filesystem::path& path, const FileIdentity& read);
 
 }  // namespace tegami

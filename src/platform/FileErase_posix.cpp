@@ -7,6 +7,7 @@
 
 #include "platform/FileErase.h"
 #include "platform/FileError.h"
+#include "platform/SystemError.h"
 
 namespace tegami {
 namespace {
@@ -81,9 +82,14 @@ void EraseFileByIdentity(const std::filesystem::path& path, const FileIdentity& 
   if (error) RefuseToErase(path, ENOENT);
   RemoveIfSame(target, read, path);
 
-  const Folder folder(path, path);
-  struct stat link {};
-  if (folder.Look(path.filename(), link) == 0 && S_ISLNK(link.st_mode)) folder.Remove(path.filename(), path);
+  try {
+    const Folder folder(path, path);
+    struct stat link {};
+    if (folder.Look(path.filename(), link) == 0 && S_ISLNK(link.st_mode)) folder.Remove(path.filename(), path);
+  } catch (const FileError& error) {
+    throw MakeFileError(path, kCannotErase,
+                        DescribeSystemError(error.error_number()) + "。リンク先のファイルは消去しました");
+  }
 }
 
 }  // namespace tegami

@@ -25,7 +25,7 @@ constexpr const char* kCannotSave = "保存できません";
 // As the kernel's own limit on following links.
 constexpr int kMaxLinks = 40;
 
-// Temporary names: ".tegami-PID-RANDOM.tmp", 36 bytes at most, whatever the
+// Temporary names: ".tegami-PID-RANDOM.tmp", under 40 bytes whatever the
 // length of the name being saved. The process id tells a file of a save that
 // is still running from one that a killed save left.
 constexpr std::string_view kTemporaryPrefix = ".tegami-";

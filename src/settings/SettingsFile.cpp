@@ -34,8 +34,8 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
   } catch (const LinkTargetMissing& error) {
     throw SettingsFileDanglingLink(error.what(), path);
   } catch (const FileError& error) {
-    // A FIFO, a device, a folder, a file too long, a link whose target is
-    // gone: a file that cannot be read, never a wait and never a missing file.
+    // A FIFO, a device, a folder, a file too long: a file that cannot be
+    // read, never a wait and never a missing file.
     throw SettingsFileError(error.what(), path);
   }
 }

@@ -130,7 +130,7 @@ TEST_F(KeyFileTest, EachBrokenKeyFileIsReportedWithItsLineAndNothingIsWrittenOrR
       {"code that another begins", 12, "Digit9 = FGHI", 14, "「Digit9」の符号は「Digit4」（9 行目）の符号で始まります"},
       {"non-ASCII code", 3, "Digit0 = Ａ", 5, "「Digit0」に使えない文字があります"},
       {"missing entry", 12, "", 14, "ファイルが終わりましたが「Digit9」がありません"},
-      {"unknown entry", 5, "Digit10 = X", 7, "「Digit10」という項目はありません"},
+      {"unknown entry", 5, "Digit10 = X", 7, "「=」の前が項目の名前ではありません"},
       {"no equals sign", 5, "Digit2 BD", 7, "「名前 = 値」の形ではありません"},
       {"an entry twice", 5, "Digit1 = BD", 7, "「Digit1」が二度あります（6 行目にも）"},
   };
@@ -200,8 +200,10 @@ TEST_F(KeyFileTest, MessagesNeverQuoteTheKeyNorJunk) {
       {"a mask that is no number", KeyText("\n", "Neg FGH BD"), 1, "「FirstMask」の値が数ではありません"},
       {"a code twice", Replaced(KeyText("\n"), "Digit9 = M~ !", "Digit9 = FGH"), 13,
        "「Digit9」の符号は「Digit4」（8 行目）と同じです"},
-      {"binary junk as a name", "\x01\x02\xFF\x1B[2J = 1\n", 1, "「\\x01\\x02\\xFF\\x1B[2J」という項目はありません"},
-      {"a very long name", std::string(5000, 'A') + " = 1\n", 1, "「" + std::string(32, 'A') + "…」という項目"},
+      {"binary junk as a name", "\x01\x02\xFF\x1B[2J = 1\n", 1, "「=」の前が項目の名前ではありません"},
+      {"a very long name", std::string(5000, 'A') + " = 1\n", 1, "「=」の前が項目の名前ではありません"},
+      {"a code string as a name", Replaced(KeyText("\n"), "Digit4 = FGH", "FGH = Digit4"), 8,
+       "「=」の前が項目の名前ではありません"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
