@@ -1,6 +1,7 @@
 // Times Tegami's start beside a minimal Qt Widgets program with the same
 // menus and a text box: from starting the program to its first painted
-// window, and its peak memory until then, as the medians of alternate runs.
+// window, and its peak memory until then, as the medians of alternate runs,
+// and the median of the ratios of each pair of runs.
 //
 //   build/bench/tegami_startup_bench [RUNS]
 //
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   // Once each first, so that both start from warm caches.
   Start(tegami);
   Start(reference);
-  std::vector<double> tegami_ms, reference_ms;
+  std::vector<double> tegami_ms, reference_ms, ratios;
   std::vector<long> tegami_kib, reference_kib;
   for (int i = 0; i < runs; ++i) {
     const Run ours = Start(tegami);
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     tegami_kib.push_back(ours.peak_kib);
     reference_ms.push_back(theirs.milliseconds);
     reference_kib.push_back(theirs.peak_kib);
+    ratios.push_back(ours.milliseconds / theirs.milliseconds);
   }
   const double ms = Median(tegami_ms), ref_ms = Median(reference_ms);
   const long kib = Median(tegami_kib), ref_kib = Median(reference_kib);
@@ -97,5 +99,8 @@ int main(int argc, char** argv) {
   std::printf("  reference  %.1f ms, peak memory %ld KiB\n", ref_ms, ref_kib);
   std::printf("  ratio      %.3fx time (goal 1.1x), %.3fx memory (goal 1.05x)\n", ms / ref_ms,
               static_cast<double>(kib) / static_cast<double>(ref_kib));
+  // Each run beside the reference's run right after it, which a machine
+  // whose load changes during the runs disturbs less.
+  std::printf("  time ratio of each run to the reference's next to it: median %.3fx\n", Median(ratios));
   return 0;
 }
