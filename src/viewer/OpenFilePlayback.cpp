@@ -114,6 +114,12 @@ void OpenFile::AllowScrolling() {
   }
 }
 
+void OpenFile::LayOutAhead(int lines) {
+  if (layout_.IsComplete()) return;
+  layout_.LayOutThroughLine(top_line_ + VisibleLines() + lines);
+  AllowScrolling();
+}
+
 void OpenFile::LayOutSlice() {
   layout_.LayOutMore(kSliceCharacters);
   AllowScrolling();
