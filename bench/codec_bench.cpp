@@ -232,6 +232,23 @@ void BM_EncodeRecordsInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeRecordsInMemory)->Unit(benchmark::kMillisecond);
 
+// The same for a million characters of some 3000 different ones, whose
+// record images are spread over the whole table.
+void BM_EncodeManyDifferentCharactersInMemory(benchmark::State& state) {
+  static const MessageRecord record = Writer(Folder() / "kanji-encode.dtrs", ManyDifferentCharacters(kMillion));
+  std::size_t size = 0;
+  for (auto _ : state) {
+    tegami::cipher::MessagePieces pieces(record);
+    size = 0;
+    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+      benchmark::DoNotOptimize(piece.data());
+      size += piece.size();
+    }
+  }
+  CountBytes(state, size);
+}
+BENCHMARK(BM_EncodeManyDifferentCharactersInMemory)->Unit(benchmark::kMillisecond);
+
 // A plain save of `bytes`: write, fsync, rename; no folder flush, no
 // permission bits, no checks.
 void PlainSave(const std::string& bytes, const std::string& temporary, const std::string& target) {
@@ -379,6 +396,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nRatios in this run:\n");
     Ratio("encoding in memory / memcpy", "BM_EncodeRecordsInMemory", "BM_Reference_Memcpy");
     Ratio("encoding in memory / plain encoder", "BM_EncodeRecordsInMemory", "BM_Reference_PlainEncoder");
+    Ratio("encoding 3000 different characters / memcpy", "BM_EncodeManyDifferentCharactersInMemory",
+          "BM_Reference_Memcpy");
     Value("save 1 MB time / write+fsync+rename time", "BM_SaveAgainstPlainSave/100000 ratio");
     Value("save 10 MB time / write+fsync+rename time", "BM_SaveAgainstPlainSave/1000000 ratio");
     Ratio("decoding / memcpy", "BM_DecodeMessageFile", "BM_Reference_Memcpy");

@@ -7,7 +7,8 @@
 //   a 200-character typewriter display at 20 and 5 ms a step. The time from
 //   the first frame that reaches the screen to the last one, against the
 //   frames' count x the delay, and the processor time the process used
-//   meanwhile, in per cent of one core.
+//   meanwhile, in per cent of one core (the median of several runs at 5 and
+//   20 ms), beside a bare widget repainted as often.
 // - Long messages: a message of CHARACTERS characters (1,000,000 unless
 //   given) in lines of 40, and in one paragraph, in each effect. The time from the password's answer
 //   to the first frame, and the longest stretch in which the window processed
@@ -33,6 +34,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codec/CipherDecode.h"
 #include "platform/Application.h"
@@ -192,7 +195,8 @@ class StallWatch {
 
 // The floor of any roll: a bare widget of the viewport's size repainted from
 // an image of its size on a precise timer every `delay` ms, 203 times.
-void ReferenceRoll(int delay, const QSize& size) {
+// Returns the processor time in per cent of one core.
+double ReferenceRoll(int delay, const QSize& size) {
   class Surface : public QWidget {
    public:
     QImage image;
@@ -222,8 +226,7 @@ void ReferenceRoll(int delay, const QSize& size) {
   timer.start();
   QCoreApplication::exec();
   const double wall = Seconds(Clock::now() - first);
-  std::printf("  %-11s %2d ms: %4d frames, %.3f s; processor %.2f%% of one core\n", "reference", delay, frames, wall,
-              100.0 * (CpuSeconds() - cpu_first) / wall);
+  return 100.0 * (CpuSeconds() - cpu_first) / wall;
 }
 
 std::u16string OneLine() { return u"スタッフロール"; }
@@ -246,7 +249,13 @@ std::u16string Characters(int count, int per_line) {
   return text;
 }
 
-void Pacing(Bench& bench, const char* effect, std::int32_t mode, const std::u16string& text, int delay) {
+struct Paced {
+  int frames;
+  double wall, expected;
+  double processor;  // per cent of one core
+};
+
+Paced Pacing(Bench& bench, std::int32_t mode, const std::u16string& text, int delay) {
   bench.SetDelays(delay, delay);
   const QString path = bench.WriteMessage("pacing.dtrs", text, mode);
   QWidget* surface = mode == 2 ? static_cast<QWidget*>(bench.Viewer().Staff) : bench.Viewer().PictureText;
@@ -255,9 +264,31 @@ void Pacing(Bench& bench, const char* effect, std::int32_t mode, const std::u16s
   const double wall = Seconds(watch.last - watch.first);
   const int intervals = watch.frames - 1;
   const double expected = intervals * delay / 1000.0;
-  std::printf("  %-11s %2d ms: %4d frames, %.3f s against %.3f s = %.4fx; processor %.2f%% of one core\n", effect,
-              delay, watch.frames, wall, expected, wall / expected,
-              100.0 * (watch.cpu_last - watch.cpu_first) / wall);
+  return {watch.frames, wall, expected, 100.0 * (watch.cpu_last - watch.cpu_first) / wall};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs the playback `runs` times, each beside the bare repaint loop when
+// `reference`, and prints the worst pacing and the median processor times.
+void PacingRuns(Bench& bench, const char* effect, std::int32_t mode, const std::u16string& text, int delay, int runs,
+                bool reference) {
+  double worst = 0;
+  Paced last{};
+  std::vector<double> ours, bare;
+  for (int run = 0; run < runs; ++run) {
+    last = Pacing(bench, mode, text, delay);
+    worst = std::max(worst, last.wall / last.expected);
+    ours.push_back(last.processor);
+    if (reference) bare.push_back(ReferenceRoll(delay, bench.Viewer().Staff->size()));
+  }
+  std::printf("  %-10s %2d ms: %4d frames, %.3f s against %.3f s; at most %.4fx in %d runs; processor %.2f%% of one core",
+              effect, delay, last.frames, last.wall, last.expected, worst, runs, Median(ours));
+  if (reference) std::printf(" (bare repaint loop %.2f%%)", Median(bare));
+  std::printf("\n");
 }
 
 void LongMessage(Bench& bench, const char* effect, std::int32_t mode, const std::u16string& text) {
@@ -347,20 +378,15 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   {
     Bench bench(folder);
-    if (std::getenv("TEGAMI_BENCH_ROLL_ONLY") != nullptr) {
-      for (int i = 0; i < 5; ++i) {
-        Pacing(bench, "staff roll", 2, OneLine(), 5);
-        ReferenceRoll(5, bench.Viewer().Staff->size());
-      }
-      return 0;
-    }
-    std::printf("pacing: time between the first and the last frame against frames x delay\n");
-    for (const int delay : {50, 20, 5}) {
-      Pacing(bench, "staff roll", 2, OneLine(), delay);
-      ReferenceRoll(delay, bench.Viewer().Staff->size());
+    std::printf("pacing: the time between the first and the last frame against frames x delay; processor time\n");
+    std::printf("as the median of the runs, beside a bare widget repainted as often from an image of the viewport's size\n");
+    for (const auto& [delay, runs] : {std::pair{50, 1}, std::pair{20, 3}, std::pair{5, 15}}) {
+      PacingRuns(bench, "staff roll", 2, OneLine(), delay, runs, true);
     }
     const std::u16string letters = Characters(200, 40);
-    for (const int delay : {20, 5}) Pacing(bench, "typewriter", 1, letters, delay);
+    for (const auto& [delay, runs] : {std::pair{20, 1}, std::pair{5, 5}}) {
+      PacingRuns(bench, "typewriter", 1, letters, delay, runs, false);
+    }
 
     for (const int per_line : {40, characters + 2}) {
       if (per_line == 40) {

@@ -1,7 +1,8 @@
 // libFuzzer target for the message file reader: each input is written to a
 // file and decoded under the built-in key and under a key of longer code
 // strings. Damage and I/O failures are expected answers; a crash, a leak, a
-// hang or any other exception is a finding.
+// hang, any other exception or a reading other than the plain reading of the
+// format (tests/codec/PlainReading.h) is a finding.
 
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "codec/CipherDecode.h"
+#include "codec/PlainReading.h"
 #include "platform/FileError.h"
 #include "platform/NativePath.h"
 
@@ -62,16 +65,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out.flush()) std::abort();
   }
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
   for (const bool long_codes : {false, true}) {
     tegami::MessageRecord record = ReaderRecord(long_codes);
+    std::optional<std::uint64_t> damaged_record;
     try {
       tegami::DecodeMessageFile(record);
-    } catch (const tegami::MessageFileError&) {
+    } catch (const tegami::MessageFileError& error) {
+      damaged_record = error.record();
     } catch (const tegami::FileError&) {
+      continue;
     }
     // Every decoded character took a record of at least five bytes.
     const std::size_t decoded = record.DecodedText.size() + record.SenderName.size() + record.PassWordValue.size();
     if (decoded > size / 5) std::abort();
+    // The reader's short ways give what the plain reading of the format gives.
+    const tegami::testing::Reading plain = tegami::testing::PlainReading(bytes, record);
+    if (record.DecodedText != plain.text || record.SenderName != plain.name || record.PassWordValue != plain.password ||
+        record.DisplayMode != plain.display_mode || record.DeleteMode != plain.delete_mode ||
+        damaged_record != plain.damaged_record) {
+      std::fprintf(stderr, "the reader and the plain reading differ (%s key)\n", long_codes ? "long" : "built-in");
+      std::abort();
+    }
   }
   return 0;
 }

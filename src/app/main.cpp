@@ -1,11 +1,13 @@
 // Tegami starts by showing the composer; every other window is shown from its
-// menus. The windows live for the whole run. `tegami FILE` opens a message
-// file in the viewer once the composer is up, as "開く" with that file would.
+// menus and built when it is first shown. The windows live for the whole run.
+// `tegami FILE` opens a message file in the viewer once the composer is up, as
+// "開く" with that file would.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
@@ -40,6 +42,21 @@ QString ParseCommandLine(int argc, char** argv) {
                                    QStringLiteral(u"版を表示します。 / Shows the version."));
   parser.addOption(help);
   parser.addOption(version);
+  // Qt's own options ("-platform offscreen", "-session ID" from a session
+  // manager) are the application object's to take; the parser passes over
+  // them, one dash or two.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                           "qwindowicon", "qwindowtitle", "session", "display", "style", "stylesheet"}) {
+    QCommandLineOption qt_option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    qt_option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt_option);
+  }
+  for (const char* name : {"reverse", "widgetcount"}) {
+    QCommandLineOption qt_option(QString::fromLatin1(name));
+    qt_option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qt_option);
+  }
   parser.addPositionalArgument(
       QStringLiteral("FILE"),
       QStringLiteral(u"ビューアーで開くメッセージファイル / A message file to open in the viewer"),
@@ -76,11 +93,18 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(tegami::ProgramIcon());
 
   tegami::FormMain formMain;
-  tegami::Options options;
-  formMain.SetSpeedDialog(&options);
-  tegami::OpenFile openFile(formMain);
-  formMain.SetViewer(&openFile);
-  formMain.SetMessageOpener([&openFile](const std::u16string& path) { openFile.ShowFile(path); });
+  std::unique_ptr<tegami::Options> options;
+  formMain.SetSpeedDialog([&]() -> tegami::Form* {
+    if (!options) options = std::make_unique<tegami::Options>();
+    return options.get();
+  });
+  std::unique_ptr<tegami::OpenFile> openFile;
+  const auto viewer = [&]() -> tegami::OpenFile& {
+    if (!openFile) openFile = std::make_unique<tegami::OpenFile>(formMain);
+    return *openFile;
+  };
+  formMain.SetViewer([viewer]() -> tegami::Form* { return &viewer(); });
+  formMain.SetMessageOpener([viewer](const std::u16string& path) { viewer().ShowFile(path); });
 
   formMain.ShowForm();
   if (!file.isEmpty()) {

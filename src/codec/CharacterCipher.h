@@ -232,7 +232,7 @@ class MessagePieces {
   // The next piece of the file, valid until the next call; empty at the end.
   std::string_view Next();
 
-  static constexpr std::size_t kPieceSize = 256 * 1024;
+  static constexpr std::size_t kPieceSize = 1024 * 1024;
 
  private:
   std::shared_ptr<const RecordImages> images_;

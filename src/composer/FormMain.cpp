@@ -29,6 +29,9 @@ constexpr int kClientHeight = 5925;
 
 QString UntitledCaption() { return QStringLiteral(u"無題"); }
 
+// What a failure of "開く", a drop or the command line's file says first.
+QString OpenFailedSummary() { return QStringLiteral(u"ファイルを開けませんでした。"); }
+
 // Accepts a drag or a drop that carries one message file, as a copy: the
 // file stays where it is (until the viewer erases it, if so marked).
 bool TakeMessageFile(QDropEvent& event) {
@@ -119,23 +122,33 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   connect(Saveas, &QAction::triggered, this, &FormMain::SaveasClick);
   connect(Close, &QAction::triggered, this, &FormMain::CloseClick);
   connect(Option1, &QAction::triggered, this, &FormMain::Option1Click);
-
-  save_option_ = std::make_unique<SaveOption>(*this);
 }
 
 FormMain::~FormMain() = default;
 
-void FormMain::SetViewer(Form* viewer) { viewer_ = viewer; }
+void FormMain::SetViewer(Form* viewer) {
+  SetViewer(std::function<Form*()>([viewer] { return viewer; }));
+}
 
-void FormMain::SetSpeedDialog(Form* speed_dialog) { speed_dialog_ = speed_dialog; }
+void FormMain::SetViewer(std::function<Form*()> viewer) { viewer_ = std::move(viewer); }
+
+void FormMain::SetSpeedDialog(Form* speed_dialog) {
+  SetSpeedDialog(std::function<Form*()>([speed_dialog] { return speed_dialog; }));
+}
+
+void FormMain::SetSpeedDialog(std::function<Form*()> speed_dialog) { speed_dialog_ = std::move(speed_dialog); }
+
+SaveOption& FormMain::saveOption() {
+  if (!save_option_) save_option_ = std::make_unique<SaveOption>(*this);
+  return *save_option_;
+}
 
 void FormMain::SetMessageOpener(MessageOpener opener) { message_opener_ = std::move(opener); }
 
 void FormMain::OpenMessageFile(const QString& path) {
   if (!message_opener_) return;
   const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-  RunGuarded(this, QStringLiteral(u"ファイルを開けませんでした。"),
-             [this, &full] { message_opener_(full.toStdU16String()); });
+  RunGuarded(this, OpenFailedSummary(), [this, &full] { message_opener_(full.toStdU16String()); });
 }
 
 QString FormMain::DroppedMessageFile(const QMimeData& data) {
@@ -174,7 +187,6 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
   return Form::eventFilter(watched, event);
 }
 
-SaveOption& FormMain::saveOption() { return *save_option_; }
 
 void FormMain::NewFileClick() {
   NameBox->SetText(QString());
@@ -183,21 +195,25 @@ void FormMain::NewFileClick() {
 }
 
 void FormMain::OpenClick() {
-  if (viewer_ == nullptr) return;
-  RunGuarded(this, QStringLiteral(u"ファイルを開けませんでした。"), [this] { viewer_->ShowForm(); });
+  if (!viewer_) return;
+  RunGuarded(this, OpenFailedSummary(), [this] {
+    if (Form* viewer = viewer_()) viewer->ShowForm();
+  });
 }
 
 void FormMain::SaveasClick() {
   Text->Tag = Text->Text();
   NameBox->Tag = NameBox->Text();
-  RunGuarded(this, QStringLiteral(u"保存の設定を開けませんでした。"), [this] { save_option_->ShowForm(); });
+  RunGuarded(this, QStringLiteral(u"保存の設定を開けませんでした。"), [this] { saveOption().ShowForm(); });
 }
 
 void FormMain::CloseClick() { EndProgram(); }
 
 void FormMain::Option1Click() {
-  if (speed_dialog_ == nullptr) return;
-  RunGuarded(this, QStringLiteral(u"速度変更を開けませんでした。"), [this] { speed_dialog_->ShowForm(); });
+  if (!speed_dialog_) return;
+  RunGuarded(this, QStringLiteral(u"速度変更を開けませんでした。"), [this] {
+    if (Form* speed_dialog = speed_dialog_()) speed_dialog->ShowForm();
+  });
 }
 
 // The close button ends the program like "閉じる"; the request is never

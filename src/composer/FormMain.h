@@ -39,9 +39,13 @@ class FormMain : public Form {
   ~FormMain() override;
 
   // The windows that "開く" and "速度変更" show. Not owned; either may stay
-  // unset, and its item then does nothing.
+  // unset, and its item then does nothing. A window may also be given by a
+  // function that answers it when its item is chosen, so that it is built
+  // only when first shown; an answer of nullptr does nothing.
   void SetViewer(Form* viewer);
+  void SetViewer(std::function<Form*()> viewer);
   void SetSpeedDialog(Form* speed_dialog);
+  void SetSpeedDialog(std::function<Form*()> speed_dialog);
 
   // Shows the viewer with a given message file (a full path) in place of the
   // open dialog's answer; a viewer already loaded is only brought to the
@@ -59,7 +63,8 @@ class FormMain : public Form {
   // file, a folder).
   static QString DroppedMessageFile(const QMimeData& data);
 
-  // The save options dialog this window shows from "名前を付けて保存".
+  // The save options dialog this window shows from "名前を付けて保存",
+  // built at the first call.
   SaveOption& saveOption();
 
   // The controls, children of Client().
@@ -93,8 +98,8 @@ class FormMain : public Form {
   void CloseClick();
   void Option1Click();
 
-  Form* viewer_ = nullptr;
-  Form* speed_dialog_ = nullptr;
+  std::function<Form*()> viewer_;
+  std::function<Form*()> speed_dialog_;
   MessageOpener message_opener_;
   std::unique_ptr<SaveOption> save_option_;
 };

@@ -135,13 +135,8 @@ int WriteAll(int fd, std::string_view contents) {
 // is thrown on.
 int Fill(int fd, const PieceSource& next_piece, std::optional<mode_t> mode) {
   if (mode && ::fchmod(fd, *mode) != 0) return errno;
-  off_t written = 0;
   for (std::string_view piece = next_piece(); !piece.empty(); piece = next_piece()) {
     if (const int error = WriteAll(fd, piece); error != 0) return error;
-    // Starts writing the piece to the disk while the next one is made, so
-    // that the flush below has little left to wait for.
-    ::sync_file_range(fd, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
-    written += static_cast<off_t>(piece.size());
   }
   if (::fsync(fd) != 0) return errno;
   return 0;

@@ -32,11 +32,16 @@ class PictureBoxAccessible : public QAccessibleWidget, public QAccessibleTextInt
   }
 
   QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Value) return Shown();
+    if (kind == QAccessible::Value) return Shown().toString();
     return QAccessibleWidget::text(kind);
   }
 
-  QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+  QString text(int start, int end) const override {
+    const QStringView shown = Shown();
+    start = std::clamp(start, 0, static_cast<int>(shown.size()));
+    end = std::clamp(end, start, static_cast<int>(shown.size()));
+    return shown.mid(start, end - start).toString();
+  }
   int characterCount() const override { return static_cast<int>(Shown().size()); }
   int cursorPosition() const override { return 0; }
   void setCursorPosition(int) override {}
@@ -57,7 +62,7 @@ class PictureBoxAccessible : public QAccessibleWidget, public QAccessibleTextInt
   }
 
  private:
-  QString Shown() const { return static_cast<const PictureBox*>(widget())->AccessibleText(); }
+  QStringView Shown() const { return static_cast<const PictureBox*>(widget())->AccessibleText(); }
 };
 
 QAccessibleInterface* PictureBoxAccessibleFactory(const QString& class_name, QObject* object) {
@@ -94,7 +99,7 @@ void PictureBox::SetAccessibleText(const QString& text, qsizetype length) {
     QAccessibleTextInsertEvent added(this, static_cast<int>(from), text.mid(from, shown - from));
     QAccessible::updateAccessibility(&added);
   } else {
-    QAccessibleTextUpdateEvent changed(this, 0, replaced, AccessibleText());
+    QAccessibleTextUpdateEvent changed(this, 0, replaced, AccessibleText().toString());
     QAccessible::updateAccessibility(&changed);
   }
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringView>
 #include <QWidget>
 
 namespace tegami {
@@ -52,10 +53,12 @@ class PictureBox : public QWidget {
   // What a screen reader reads of the box, whose pictures it cannot read:
   // the first `length` characters of `text`, all of it when `length` is
   // negative. A longer part of the same text is announced as text added at
-  // the end, anything else as text replaced. Holding the whole text and a
-  // length keeps a growing display from copying it at each step.
+  // the end, anything else as text replaced. The box holds `text` itself
+  // and a length, so that a growing display copies nothing at each step;
+  // `text` may refer to characters it does not own (QString::fromRawData),
+  // which must then stay unchanged until the next call.
   void SetAccessibleText(const QString& text, qsizetype length = -1);
-  QString AccessibleText() const { return accessible_text_.left(accessible_length_); }
+  QStringView AccessibleText() const { return QStringView(accessible_text_).left(accessible_length_); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

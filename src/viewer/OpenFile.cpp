@@ -1,10 +1,14 @@
 #include "viewer/OpenFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -118,6 +122,8 @@ void OpenFile::ResetControls() {
   NameText->SetCaption(QString());
   PictureText->SetBackColor(surface_color_);
   PictureText->SetPrintPosition(QPoint(0, 0));
+  // The surface's text for screen readers refers to the record's text, as
+  // the layout does: both go before the record changes.
   PictureText->SetAccessibleText(QString());
   // Erasing the pictures and dropping the layout keeps no earlier message
   // in memory.
@@ -269,6 +275,8 @@ void OpenFile::OnUnloaded() { ResetControls(); }
 
 bool OpenFile::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PictureText && event->type() == QEvent::Wheel && TextScroll->isVisible()) {
+    const int notches = std::abs(static_cast<QWheelEvent*>(event)->angleDelta().y()) / 120 + 1;
+    LayOutAhead(notches * QApplication::wheelScrollLines());
     QCoreApplication::sendEvent(TextScroll, event);
     return true;
   }
@@ -282,18 +290,22 @@ void OpenFile::keyPressEvent(QKeyEvent* event) {
         TextScroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
         return;
       case Qt::Key_Down:
+        LayOutAhead(1);
         TextScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         return;
       case Qt::Key_PageUp:
         TextScroll->triggerAction(QAbstractSlider::SliderPageStepSub);
         return;
       case Qt::Key_PageDown:
+        LayOutAhead(VisibleLines());
         TextScroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
         return;
       case Qt::Key_Home:
         TextScroll->triggerAction(QAbstractSlider::SliderToMinimum);
         return;
       case Qt::Key_End:
+        // The end of the text, not of what is laid out so far.
+        LayOutAhead(std::numeric_limits<int>::max() / 2);
         TextScroll->triggerAction(QAbstractSlider::SliderToMaximum);
         return;
       default:

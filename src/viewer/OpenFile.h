@@ -111,6 +111,9 @@ class OpenFile : public Form {
   void AllowScrolling();
   void DrawBand(int first_row);
   void LayOutSlice();
+  // Lays out now, where the rest of a long text is still being laid out, at
+  // least `lines` lines below the surface, so that a scroll reaches them.
+  void LayOutAhead(int lines);
 
   const Form& main_window_;
   MessageRecord record_;

@@ -49,9 +49,9 @@ OpenFile::Outcome OpenFile::Play() {
 }
 
 void OpenFile::LayOut() {
-  // The layout reads the record's text in place, without a copy: the record
-  // keeps it unchanged until the next load, and the layout is dropped before
-  // that (ResetControls).
+  // The layout, and the surface's accessible text taken from it, read the
+  // record's text in place, without a copy: the record keeps it unchanged
+  // until the next load, and ResetControls drops both before that.
   const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(record_.DecodedText.data()),
                                             static_cast<qsizetype>(record_.DecodedText.size()));
   layout_ = TextLayout(text, PictureText->font(), geometry_.wrap_width);
@@ -112,6 +112,12 @@ void OpenFile::AllowScrolling() {
   } else if (!layout_slices_.isActive()) {
     layout_slices_.start();
   }
+}
+
+void OpenFile::LayOutAhead(int lines) {
+  if (layout_.IsComplete()) return;
+  layout_.LayOutThroughLine(top_line_ + VisibleLines() + lines);
+  AllowScrolling();
 }
 
 void OpenFile::LayOutSlice() {

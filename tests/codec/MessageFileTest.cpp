@@ -106,6 +106,8 @@ TEST(MessageFileTest, MessagesComeBackWhole) {
   }
 }
 
+// The code page's own table gives what each character must read back as;
+// CodePage932TableTest pins that table from outside.
 TEST(MessageFileTest, EveryCharacterOfCodePage932ComesBackAndTheOthersAsQuestionMarksOrLookAlikes) {
   std::u16string all(0x10000, u'\0');
   std::u16string expected(0x10000, u'\0');

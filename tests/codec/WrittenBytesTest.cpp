@@ -6,8 +6,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <tuple>
 #include <string>
 
+#include "codec/CharacterCipher.h"
 #include "codec/CipherDecode.h"
 #include "codec/CodecTestSupport.h"
 #include "platform/CodePage932.h"
@@ -23,7 +25,7 @@ using testing::MultiCharacterKey;
 using testing::ReadFileBytes;
 using testing::TempDirectory;
 
-std::filesystem::path Fixture(const char* name) { return std::filesystem::path(TEGAMI_CODEC_FIXTURES) / name; }
+std::filesystem::path Fixture(const char* name) { return std::filesystem::path(TEGAMI_FIXTURE_DIR) / name; }
 
 // A text with a little of everything a message can hold: kana and kanji,
 // half-width katakana, Latin letters and digits, NUL, tab and line breaks,
@@ -146,6 +148,31 @@ TEST(WrittenBytesTest, EveryCharacterInEverySectionIsWrittenAsThePlainWriterWrit
     for (std::size_t at = 0; at < expected.size(); ++at) {
       ASSERT_EQ(written[at], expected[at]) << "first difference at byte " << at;
     }
+  }
+}
+
+// The writer keeps each character's record in a slot of 16, 32 or 64 bytes,
+// the last byte holding the length: keys whose longest record just fits a
+// slot, and just does not.
+TEST(WrittenBytesTest, KeysWhoseLongestRecordIsAtTheEdgeOfASlot) {
+  std::u16string all(0x10000, u'\0');
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) all[unit] = static_cast<char16_t>(unit);
+  // The longest payloads are those of negative five-digit numbers: the minus
+  // code and five digit codes.
+  for (const auto& [minus, digit, longest] : {std::tuple{1, 2, 15}, std::tuple{2, 2, 16}, std::tuple{2, 5, 31},
+                                              std::tuple{3, 5, 32}, std::tuple{4, 11, 63}, std::tuple{5, 11, 64}}) {
+    SCOPED_TRACE("records of up to " + std::to_string(longest) + " bytes");
+    MessageRecord key = BuiltInKey();
+    key.MinusCode = std::u16string(minus, u'-');
+    for (std::size_t d = 0; d < 10; ++d) {
+      key.DigitCodes[d] = std::u16string(digit - 1, u'a') + static_cast<char16_t>(u'0' + d);
+    }
+    ASSERT_EQ(CheckCodeTable(key), "");
+    ASSERT_EQ(cipher::RecordImages(key).longest(), static_cast<std::size_t>(longest));
+    const std::string written = WrittenBytes(key, all, u"", 3, 2, u"");
+    EXPECT_TRUE(written == PlainWriter(key, all) + std::string(2, '\0') + std::string(2, '\0') +
+                               PlainWriter(key, u"3") + std::string(2, '\0') + PlainWriter(key, u"2") +
+                               std::string(2, '\0'));
   }
 }
 

@@ -36,6 +36,10 @@ TEST(FontsTest, NamedFontsResolveToInstalledJapaneseFonts) {
   EXPECT_EQ(GothicFont().pointSize(), 9);
   EXPECT_EQ(MinchoFont().pointSize(), 9);
   EXPECT_TRUE(QFontMetrics(GothicFont()).inFont(QChar(u'あ')));
+  // The family asked for is installed itself, so no font made from it
+  // searches for stand-ins.
+  EXPECT_EQ(gothic.family(), GothicFont().family());
+  EXPECT_EQ(mincho.family(), MinchoFont().family());
 }
 
 TEST(TranslationsTest, QtDialogTextsAreJapanese) {

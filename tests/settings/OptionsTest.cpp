@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Fonts.h"
 #include "platform/ProgramDirectory.h"
 #include "settings/SettingsFile.h"
 #include "support/HostileFiles.h"
@@ -69,7 +70,7 @@ TEST_F(OptionsTest, LayoutAtLoad) {
   EXPECT_EQ(options.focusWidget(), options.TStext);
   EXPECT_EQ(NextTabStop(options.TStext), options.SStext);
   EXPECT_EQ(NextTabStop(options.SStext), options.OK);
-  EXPECT_EQ(options.font().family().toStdU16String(), u"ＭＳ ゴシック");
+  EXPECT_EQ(options.font().family(), GothicFont().family()) << "ＭＳ ゴシック, or what stands in for it";
   EXPECT_EQ(options.TStext->font(), options.font()) << "the controls use the window's font";
 }
 
@@ -217,6 +218,7 @@ TEST_F(OptionsTest, BadBoxTextIsNamedKeepsTheFocusAndWritesNothing) {
     QTest::keyClick(options.TStext, Qt::Key_Return);
     TextBox* bad = c.bad_box == 0 ? options.TStext : options.SStext;
     EXPECT_TRUE(options.IsLoaded());
+    EXPECT_EQ(prompts.Requests(testing::PromptRequest::Message).back().owner, &options);
     EXPECT_EQ(options.focusWidget(), bad);
     ASSERT_FALSE(prompts.Messages().empty());
     const QString message = prompts.Messages().back();

@@ -69,6 +69,8 @@ TEST_F(OpenGivenFileTest, CommandLineFileTakesThePlaceOfTheDialogAnswer) {
 
   EXPECT_TRUE(prompts.Requests(PromptRequest::File).empty()) << "no open dialog";
   EXPECT_TRUE(erased_before_the_prompt);
+  ASSERT_EQ(prompts.Requests(PromptRequest::Input).size(), 1u);
+  EXPECT_EQ(prompts.Requests(PromptRequest::Input)[0].owner, &viewer);
   EXPECT_EQ(viewer.Caption(), QDir::toNativeSeparators(path));
   EXPECT_EQ(viewer.NameText->Caption(), QStringLiteral(u"花子"));
   EXPECT_EQ(observer.counters, (std::vector<std::int32_t>{1, 2, 4, 5}));
@@ -87,6 +89,7 @@ TEST_F(OpenGivenFileTest, MissingFileIsReportedAndNotKeptForTheNextLoad) {
   EXPECT_TRUE(prompts.Messages()[0].startsWith(QStringLiteral(u"メッセージファイルを読めませんでした。")))
       << prompts.Messages()[0].toStdString();
   EXPECT_TRUE(prompts.Messages()[0].contains(missing));
+  EXPECT_EQ(prompts.Requests(PromptRequest::Message)[0].owner, &viewer);
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_TRUE(viewer.UnloadForm());
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <climits>
 #include <vector>
 
+#include "ViewerFixture.h"
 #include "platform/ProgramEnd.h"
 #include "support/FakeClock.h"
 #include "viewer/WaitMilliseconds.h"
@@ -88,6 +90,41 @@ TEST(StepPacer, ReturnsAtOnceWhenTheProgramEnds) {
   EXPECT_TRUE(IsProgramEnding());
   end.stop();  // or it would end the program again during the reset
   ResetProgramEndingForTesting();
+}
+
+// In the viewer: each event processing of a wait moves the fake clock on by
+// 7 ms, and the k-th step of a 50 ms playback starts at the first such
+// reading at or after k x 50 ms, not k x 56 ms as a wait counted from the end
+// of the step before would give.
+TEST_F(ViewerTest, EffectsStepOnTheirOwnDeadlines) {
+  WriteFileBytes(SettingsPath(), " 50 \r\n 50 \r\n");
+  const struct Case {
+    const char* name;
+    Message message;
+  } cases[] = {
+      {"typewriter", Message(u"ab\r\ncdefgh").Mode(1)},
+      {"staff roll", Message(u"一行").Mode(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = WriteMessage(c.message);
+    std::vector<std::uint32_t> step_starts;  // the clock when each step is first seen
+    std::int32_t last_counter = INT32_MIN;
+    Open(
+        path,
+        [&](int) {
+          if (viewer.StepCounter() == last_counter) return;
+          last_counter = viewer.StepCounter();
+          step_starts.push_back(clock.Now());
+        },
+        7);
+    ASSERT_GT(step_starts.size(), 5u);
+    for (std::size_t k = 0; k < step_starts.size(); ++k) {
+      const std::uint32_t deadline = 50 * static_cast<std::uint32_t>(k);
+      EXPECT_EQ(step_starts[k] - step_starts[0], (deadline + 6) / 7 * 7) << "step " << k;
+    }
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
 }
 
 }  // namespace

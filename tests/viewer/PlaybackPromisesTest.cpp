@@ -118,9 +118,8 @@ TEST_F(ViewerTest, WheelAndKeysScrollTheTextOnceTheDisplayHasEnded) {
       Wheel(viewer.PictureText, -1);
       EXPECT_EQ(viewer.TopLine(), top_during_playback);
     });
-    // The rest of the text is laid out between the window's events.
-    for (int round = 0; round < 1000 && !viewer.Layout().IsComplete(); ++round) QCoreApplication::processEvents();
-    ASSERT_TRUE(viewer.Layout().IsComplete());
+    // Scrolling reaches lines that the layout between the window's events has
+    // not come to yet.
     const int last_top = 60 - viewer.VisibleLines();
     ASSERT_GT(last_top, 2 * wheel_lines);
     const int top = viewer.TopLine();
@@ -137,6 +136,8 @@ TEST_F(ViewerTest, WheelAndKeysScrollTheTextOnceTheDisplayHasEnded) {
     QTest::keyClick(&viewer, Qt::Key_Home);
     Wheel(viewer.PictureText, 1);
     EXPECT_EQ(viewer.TopLine(), 0);
+    QTest::keyClick(&viewer, Qt::Key_End);
+    EXPECT_EQ(viewer.TopLine(), last_top);
     EXPECT_TRUE(viewer.UnloadForm());
   }
 }

@@ -1,6 +1,5 @@
 // The playback effects and the close guard: steps, waits and frames, what is
 // drawn, and when the viewer may close.
-#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -75,20 +74,22 @@ TEST_F(ViewerTest, EffectsStepWaitAndGuardTheClose) {
   }
 }
 
+// Where each roll ends is worked out by hand in PlaybackPromisesTest; here,
+// whatever the end, every frame down to it and the state the roll leaves.
 TEST_F(ViewerTest, StaffRollRunsFromOneHundredFiftyDownToItsEnd) {
   UseZeroDelays();
-  const int line_height = QFontMetrics(viewer.PictureText->font()).lineSpacing();
   for (const int lines : {1, 3, 30}) {
     SCOPED_TRACE(lines);
     const QString path = WriteMessage(Message(Lines(lines)).Mode(2));
-    const std::int32_t s = 2295 + PixelsToTwips(TwipsToPixels(PixelsToTwips(lines * line_height) + 50));
-    const std::int32_t end = 200 - s / 10;
 
     std::vector<std::int32_t> counters;
+    std::int32_t end = 0;
     ExpectGuardedPlayback(viewer, [&](std::function<void(int)> each) {
       counters = Open(path, each);
       EXPECT_EQ(viewer.Layout().LineCount(), lines);
-      EXPECT_EQ(viewer.ScrollEnd(), end);
+      EXPECT_TRUE(viewer.ScrollEnd().has_value());
+      end = viewer.ScrollEnd().value_or(0);
+      EXPECT_LT(end, 0) << "the strip goes out at the top";
       EXPECT_EQ(viewer.StepCounter(), end);
       EXPECT_EQ(viewer.PictureText->BackColor(), QColor(Qt::black));
       EXPECT_TRUE(viewer.Staff->isVisible());
