@@ -189,18 +189,8 @@ struct LocalFreeDeleter {
 // from the folder) with one entry, full access for the user this program runs
 // as. Empty when the user cannot be told.
 std::wstring OwnerOnlyAccessList() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  auto buffer = std::make_unique<unsigned char[]>(size);
-  const BOOL got = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.get(), size, &size);
-  ::CloseHandle(token);
-  if (!got) return {};
-  wchar_t* sid_text = nullptr;
-  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &sid_text)) return {};
-  const std::unique_ptr<void, LocalFreeDeleter> sid_owner(sid_text);
-  return L"D:P(A;;FA;;;" + std::wstring(sid_text) + L")";
+  const std::wstring user = CurrentUserSid();
+  return user.empty() ? std::wstring() : L"D:P(A;;FA;;;" + user + L")";
 }
 
 }  // namespace

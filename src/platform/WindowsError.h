@@ -1,7 +1,10 @@
 #pragma once
 
 // Windows only: the system's error codes in the terms the rest of the program
-// uses, so that a FileError and its message read alike on both systems.
+// uses, so that a FileError and its message read alike on both systems; and
+// the user the program runs as.
+
+#include <string>
 
 namespace tegami {
 
@@ -12,5 +15,9 @@ int ErrnoOfWindowsError(unsigned long error);
 
 // ErrnoOfWindowsError(GetLastError()).
 int LastErrorAsErrno();
+
+// The security identifier of the user this process runs as, as text
+// ("S-1-5-21-..."); empty when the system does not tell.
+std::wstring CurrentUserSid();
 
 }  // namespace tegami

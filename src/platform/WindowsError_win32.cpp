@@ -1,8 +1,11 @@
 #include "platform/WindowsError.h"
 
 #include <windows.h>
+// windows.h first: sddl.h needs its types.
+#include <sddl.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace tegami {
 
@@ -46,5 +49,20 @@ int ErrnoOfWindowsError(unsigned long error) {
 }
 
 int LastErrorAsErrno() { return ErrnoOfWindowsError(::GetLastError()); }
+
+std::wstring CurrentUserSid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  auto buffer = std::make_unique<unsigned char[]>(size);
+  const BOOL got = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.get(), size, &size);
+  ::CloseHandle(token);
+  wchar_t* text = nullptr;
+  if (!got || !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &text)) return {};
+  const std::wstring sid(text);
+  ::LocalFree(text);
+  return sid;
+}
 
 }  // namespace tegami

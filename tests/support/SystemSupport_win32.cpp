@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/WindowsError.h"
 #include "support/SystemSupport.h"
 
 namespace tegami::testing {
@@ -46,25 +47,6 @@ bool ProtectFromRemoval(const std::filesystem::path& path, bool protect) {
 unsigned PermissionBits(const std::filesystem::path& path) {
   return static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::mask);
 }
-
-namespace {
-
-std::wstring CurrentUserSid() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  auto buffer = std::make_unique<unsigned char[]>(size);
-  const BOOL got = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.get(), size, &size);
-  ::CloseHandle(token);
-  wchar_t* text = nullptr;
-  if (!got || !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &text)) return {};
-  const std::wstring sid(text);
-  ::LocalFree(text);
-  return sid;
-}
-
-}  // namespace
 
 bool OwnerOnly(const std::filesystem::path& path) {
   PACL access_list = nullptr;
