@@ -155,8 +155,9 @@ build_qt() {
     || { tail -40 "$work/build.log" >&2; exit 1; }
   rm -rf "$qt.partial"
   cmake --install "$work/build" >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&2; exit 1; }
-  # Qt's installed files name the folder they were installed to.
-  grep -rlF "$qt.partial" "$qt.partial" 2>/dev/null | while read -r f; do
+  # Qt's installed text files (CMake files, qmake's settings) name the folder
+  # they were installed to; its libraries find their folder themselves.
+  grep -rlIF "$qt.partial" "$qt.partial" 2>/dev/null | while read -r f; do
     sed -i "s|$qt.partial|$qt|g" "$f"
   done
   mv "$qt.partial" "$qt"
