@@ -21,55 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() { echo "-- $*"; }
-fail() {
-  echo "FAILED: $*" >&2
-  import -window root "$artefacts/e2e-open-failure.png" 2>/dev/null || true
-  wmctrl -l >&2 || true
-  echo "screenshot: $artefacts/e2e-open-failure.png" >&2
-  exit 1
-}
-
-# Waits until a window with exactly this title is mapped; prints its id.
-wait_window() {
-  local title="$1" id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[.[\*^$/]/\\&/g')\$" 2>/dev/null | head -n 1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window titled '$title'"
-}
-
-wait_gone() {
-  local id="$1"
-  for _ in $(seq 1 100); do
-    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || return 0
-    sleep 0.1
-  done
-  fail "window $id is still open"
-}
-
-# Waits until window `id` is the active one (the window manager's answer).
-wait_active() {
-  local id="$1" what="$2"
-  for _ in $(seq 1 50); do
-    [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$id" ]] && return 0
-    sleep 0.1
-  done
-  fail "$what is not the active window; '$(xdotool getactivewindow getwindowname 2>/dev/null || true)' is"
-}
-
-is_open() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
-
-click_in() {
-  local id="$1" x="$2" y="$3"
-  xdotool mousemove --window "$id" "$x" "$y" click 1
-  sleep 0.2
-}
-
-keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.2; }
-type_text() { xdotool type --clearmodifiers --delay 30 "$1"; sleep 0.2; }
+failure_shot=e2e-open-failure.png
+# shellcheck source=x11_driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_driver.sh"
 
 ends_with_status_0() {
   local pid="$1"

@@ -18,53 +18,9 @@ mkdir -p "$artefacts"
 work="$(mktemp -d /tmp/tegami-e2e-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-step() { echo "-- $*"; }
-fail() {
-  echo "FAILED: $*" >&2
-  import -window root "$artefacts/e2e-failure.png" 2>/dev/null || true
-  wmctrl -l >&2 || true
-  echo "screenshot: $artefacts/e2e-failure.png" >&2
-  exit 1
-}
-
-# Waits until a window with exactly this title is mapped; prints its id.
-wait_window() {
-  local title="$1" id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[.[\*^$/]/\\&/g')\$" 2>/dev/null | head -n 1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window titled '$title'"
-}
-
-wait_gone() {
-  local id="$1"
-  for _ in $(seq 1 100); do
-    xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
-    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || return 0
-    sleep 0.1
-  done
-  fail "window $id is still open"
-}
-
-is_open() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
-
-# Clicks at (x, y) pixels inside the client area of window `id`. Wine draws
-# the title bar and border of some windows itself, inside their X window
-# (those have no frame from the window manager): their client area starts
-# further in.
-click_in() {
-  local id="$1" x="$2" y="$3"
-  if [[ -n "$wine_runner" ]] && ! xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= .*[1-9]'; then
-    x=$((x + ${TEGAMI_E2E_WINE_DX:-3})) y=$((y + ${TEGAMI_E2E_WINE_DY:-22}))
-  fi
-  xdotool mousemove --window "$id" "$x" "$y" click 1
-  sleep 0.2
-}
-
-keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.2; }
-type_text() { xdotool type --clearmodifiers --delay 30 "$1"; sleep 0.2; }
+failure_shot=e2e-failure.png
+# shellcheck source=x11_driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_driver.sh"
 
 # The program runs from a folder of its own, so that its settings file starts missing.
 mkdir -p "$work/program" "$work/messages"

@@ -14,29 +14,9 @@ scratch="$(mktemp -d /tmp/tegami-system-XXXXXX)"
 chmod 755 "$scratch"
 pid=""
 trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  import -window root "$artefacts/system-install-failure.png" 2>/dev/null || true
-  exit 1
-}
-wait_window() {
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [[ -n "$id" ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window titled '$1'"
-}
-keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.2; }
-# Waits until window `id` is the active one, so that keys reach it.
-wait_active() {
-  for _ in $(seq 1 50); do
-    [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$1" ]] && return 0
-    xdotool windowactivate "$1" 2>/dev/null || true
-    sleep 0.1
-  done
-  fail "window $1 is not the active window"
-}
+failure_shot=system-install-failure.png
+# shellcheck source=x11_driver.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_driver.sh"
 
 prefix="$scratch/usr"
 home="$scratch/home"
