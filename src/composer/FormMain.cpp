@@ -44,6 +44,11 @@ bool TakeMessageFile(QDropEvent& event) {
   return true;
 }
 
+bool CarriesLocalFile(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
 }  // namespace
 
 FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
@@ -175,8 +180,9 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-      // Ignored here, a drag of files goes on to the window itself.
-      if (!static_cast<QDropEvent*>(event)->mimeData()->urls().isEmpty()) {
+      // Ignored here, a drag of files goes on to the window itself; a web
+      // link is a text the box takes as ever.
+      if (CarriesLocalFile(*static_cast<QDropEvent*>(event)->mimeData())) {
         event->ignore();
         return true;
       }

@@ -169,9 +169,14 @@ TEST_F(OpenGivenFileTest, AnythingElseIsRefused) {
   // A file name dragged over a box is the window's to refuse, not text.
   EXPECT_FALSE(DragAndDrop(main.Text->viewport(), *cases[1].data));
   EXPECT_EQ(main.Text->Text(), QString());
-  // A text without file names drops into the box as ever.
+  // A text without file names drops into the box as ever, a web link too.
   EXPECT_TRUE(DragAndDrop(main.Text->viewport(), *cases[4].data));
   EXPECT_EQ(main.Text->Text(), QStringLiteral("plain text"));
+  auto link = std::make_unique<QMimeData>();
+  link->setUrls({QUrl(QStringLiteral("https://example.org/"))});
+  link->setText(QStringLiteral(" https://example.org/"));
+  EXPECT_TRUE(DragAndDrop(main.Text->viewport(), *link));
+  EXPECT_TRUE(main.Text->Text().endsWith(QStringLiteral(" https://example.org/"))) << main.Text->Text().toStdString();
   EXPECT_FALSE(viewer.IsLoaded());
 }
 
