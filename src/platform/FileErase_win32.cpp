@@ -5,6 +5,7 @@
 
 #include "platform/FileErase.h"
 #include "platform/FileError.h"
+#include "platform/SystemError.h"
 #include "platform/WindowsError.h"
 
 namespace tegami {
@@ -88,11 +89,16 @@ void EraseFileByIdentity(const std::filesystem::path& path, const FileIdentity& 
   if (error) RefuseToErase(path, ENOENT);
   RemoveIfSame(target, read, path);
 
-  const Handle link(OpenForDeletion(path));
-  if (link.get() == INVALID_HANDLE_VALUE) throw MakeFileError(path, kCannotErase, LastErrorAsErrno());
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileInformationByHandle(link.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    DeleteOpened(link.get(), path);
+  try {
+    const Handle link(OpenForDeletion(path));
+    if (link.get() == INVALID_HANDLE_VALUE) throw MakeFileError(path, kCannotErase, LastErrorAsErrno());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(link.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      DeleteOpened(link.get(), path);
+    }
+  } catch (const FileError& error) {
+    throw MakeFileError(path, kCannotErase,
+                        DescribeSystemError(error.error_number()) + "。リンク先のファイルは消去しました");
   }
 }
 
