@@ -39,7 +39,10 @@ int FolderOnTheWayError(const std::filesystem::path& path) {
   }
   // Something is there, yet the name leads nowhere: a symbolic link whose
   // target is gone (kept on a drive that is not attached, say).
-  if (error == ENOENT) throw MakeFileError(path, kCannotOpen, std::string("リンク先のファイルが見つかりません"));
+  if (error == ENOENT) {
+    const FileError broken = MakeFileError(path, kCannotOpen, std::string("リンク先のファイルが見つかりません"));
+    throw LinkTargetMissing(broken.what(), path, ENOENT);
+  }
   throw MakeFileError(path, kCannotOpen, error);
 }
 
