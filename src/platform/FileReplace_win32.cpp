@@ -134,6 +134,8 @@ int WriteAll(HANDLE file, std::string_view contents) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size(), DWORD{1} << 30));
     DWORD written = 0;
     if (!::WriteFile(file, contents.data(), chunk, &written, nullptr)) return LastErrorAsErrno();
+    // A write that takes nothing would never end the loop.
+    if (written == 0) return EIO;
     contents.remove_prefix(written);
   }
   return 0;

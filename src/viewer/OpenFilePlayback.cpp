@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/Controls.h"
+#include "platform/HandlerGuard.h"
 #include "platform/PictureBox.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Twips.h"
@@ -27,6 +28,8 @@ constexpr std::int32_t kTallRollTwips = 10000;
 // once a plain or typewriter display has ended, between two of the window's
 // events. A few milliseconds of work.
 constexpr int kSliceCharacters = 4096;
+
+const QString kLayoutFailure = QStringLiteral(u"メッセージの続きを表示できませんでした。");
 
 }  // namespace
 
@@ -114,15 +117,26 @@ void OpenFile::AllowScrolling() {
   }
 }
 
+// Both run from events of their own (a key, the wheel, the slices' timer),
+// so a failure to lay out (memory, for a huge text) stops at them; the rest
+// of the text is then not laid out.
 void OpenFile::LayOutAhead(int lines) {
   if (layout_.IsComplete()) return;
-  layout_.LayOutThroughLine(top_line_ + VisibleLines() + lines);
-  AllowScrolling();
+  if (!RunGuarded(this, kLayoutFailure, [&] {
+        layout_.LayOutThroughLine(top_line_ + VisibleLines() + lines);
+        AllowScrolling();
+      })) {
+    layout_slices_.stop();
+  }
 }
 
 void OpenFile::LayOutSlice() {
-  layout_.LayOutMore(kSliceCharacters);
-  AllowScrolling();
+  if (!RunGuarded(this, kLayoutFailure, [&] {
+        layout_.LayOutMore(kSliceCharacters);
+        AllowScrolling();
+      })) {
+    layout_slices_.stop();
+  }
 }
 
 OpenFile::Outcome OpenFile::PlayTypewriter() {
