@@ -4,33 +4,22 @@
 // hang, any other exception or a reading other than the plain reading of the
 // format (tests/codec/PlainReading.h) is a finding.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "InputFile.h"
 #include "codec/CipherDecode.h"
 #include "codec/PlainReading.h"
 #include "platform/FileError.h"
 #include "platform/NativePath.h"
 
+using tegami::fuzzing::InputPath;
+
 namespace {
-
-std::filesystem::path& InputPath() {
-  static std::filesystem::path path;
-  return path;
-}
-
-void RemoveInputFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(InputPath().parent_path(), ignored);
-}
 
 tegami::MessageRecord ReaderRecord(bool long_codes) {
   tegami::MessageRecord record;
@@ -49,22 +38,12 @@ tegami::MessageRecord ReaderRecord(bool long_codes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "tegami-fuzz-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  InputPath() = std::filesystem::path(folder) / "input.dtrs";
-  std::atexit(RemoveInputFolder);
+  tegami::fuzzing::MakeInputFile("input.dtrs");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.flush()) std::abort();
-  }
+  tegami::fuzzing::WriteInput(data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   for (const bool long_codes : {false, true}) {
     tegami::MessageRecord record = ReaderRecord(long_codes);

@@ -3,46 +3,20 @@
 // answer; a crash, a leak, a hang, another exception, a value that does not
 // read back as written, or a message with junk in it is a finding.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "InputFile.h"
 #include "settings/SettingsFile.h"
 
-namespace {
-
-std::filesystem::path& InputPath() {
-  static std::filesystem::path path;
-  return path;
-}
-
-void RemoveInputFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(InputPath().parent_path(), ignored);
-}
-
-void WriteInput(const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out.flush()) std::abort();
-}
-
-}  // namespace
+using tegami::fuzzing::InputPath;
+using tegami::fuzzing::WriteInput;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string folder = (std::filesystem::temp_directory_path() / "tegami-fuzz-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  InputPath() = std::filesystem::path(folder) / "設定";
-  std::atexit(RemoveInputFolder);
+  tegami::fuzzing::MakeInputFile("設定");
   return 0;
 }
 
