@@ -74,11 +74,7 @@ done
 (( closed )) || fail "the viewer did not close after the display"
 
 step "after the speed dialog's message, typed digits land in the box it names"
-xdotool windowactivate --sync "$main"
-click_in "$main" 100 10             # the menu オプション
-keys Down Return                    # 速度変更
-options=$(wait_window "速度変更")
-xdotool windowactivate --sync "$options"
+options=$(open_speed_dialog "$main")
 keys ctrl+a
 type_text "abc"
 keys Return

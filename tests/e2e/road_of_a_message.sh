@@ -119,11 +119,7 @@ elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 (( elapsed_ms > 8000 )) || fail "the viewer closed after $elapsed_ms ms, before the roll could have ended"
 
 step "the speed dialog changes the delays"
-xdotool windowactivate --sync "$main"
-click_in "$main" 100 10             # the menu オプション
-keys Down Return                    # 速度変更
-options=$(wait_window "速度変更")
-xdotool windowactivate --sync "$options"
+options=$(open_speed_dialog "$main")
 keys ctrl+a
 type_text "250"
 keys Tab ctrl+a

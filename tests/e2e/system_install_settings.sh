@@ -34,25 +34,7 @@ fi
 "${as_user[@]}" env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tegami" &
 pid=$!
 main=$(wait_window "無題")
-# On a busy machine the first click may come before the menu bar takes it:
-# the menu is tried again until the dialog shows.
-options=""
-for _ in 1 2 3 4 5; do
-  xdotool windowactivate --sync "$main"
-  wait_active "$main"
-  xdotool mousemove --window "$main" 100 10 click 1   # the menu オプション
-  sleep 0.3
-  keys Down Return                                    # 速度変更
-  for _ in $(seq 1 30); do
-    options=$(xdotool search --onlyvisible --name '^速度変更$' 2>/dev/null | head -n 1 || true)
-    [[ -n "$options" ]] && break 2
-    sleep 0.1
-  done
-  keys Escape
-done
-[[ -n "$options" ]] || fail "no window titled '速度変更'"
-xdotool windowactivate --sync "$options"
-wait_active "$options"
+options=$(open_speed_dialog "$main")
 settings="$home/.config/tegami/設定"
 for _ in $(seq 1 50); do [[ -f "$settings" ]] && break; sleep 0.1; done
 [[ "$(od -An -c "$settings" | tr -s ' ')" == " 1 0 0 \r \n 5 0 \r \n" ]] ||

@@ -64,3 +64,29 @@ click_in() {
 
 keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.2; }
 type_text() { xdotool type --clearmodifiers --delay 30 "$1"; sleep 0.2; }
+
+# Opens 速度変更 from the menu オプション of the main window `main` and prints
+# the dialog's id once it is the active window. On a busy machine the first
+# click may come before the menu bar takes it: the menu is tried again until
+# the dialog shows.
+open_speed_dialog() {
+  local main="$1" id=""
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$main"
+    wait_active "$main" "the main window"
+    click_in "$main" 100 10   # the menu オプション
+    keys Down Return          # 速度変更
+    for _ in $(seq 1 30); do
+      id=$(xdotool search --onlyvisible --name '^速度変更$' 2>/dev/null | head -n 1 || true)
+      if [[ -n "$id" ]]; then
+        xdotool windowactivate --sync "$id"
+        wait_active "$id" "the speed dialog"
+        echo "$id"
+        return 0
+      fi
+      sleep 0.1
+    done
+    keys Escape
+  done
+  fail "no window titled '速度変更'"
+}
