@@ -216,9 +216,8 @@ BENCHMARK(BM_Reference_PlainEncoder)->Unit(benchmark::kMillisecond);
 
 // The writer ---------------------------------------------------------------
 
-// The records of a million mixed characters, in memory.
-void BM_EncodeRecordsInMemory(benchmark::State& state) {
-  const MessageRecord& record = MillionCharacters();
+// The records of `record`'s message made piece by piece in memory.
+void EncodeInMemory(benchmark::State& state, const MessageRecord& record) {
   std::size_t size = 0;
   for (auto _ : state) {
     tegami::cipher::MessagePieces pieces(record);
@@ -230,22 +229,16 @@ void BM_EncodeRecordsInMemory(benchmark::State& state) {
   }
   CountBytes(state, size);
 }
+
+// The records of a million mixed characters, in memory.
+void BM_EncodeRecordsInMemory(benchmark::State& state) { EncodeInMemory(state, MillionCharacters()); }
 BENCHMARK(BM_EncodeRecordsInMemory)->Unit(benchmark::kMillisecond);
 
 // The same for a million characters of some 3000 different ones, whose
 // record images are spread over the whole table.
 void BM_EncodeManyDifferentCharactersInMemory(benchmark::State& state) {
   static const MessageRecord record = Writer(Folder() / "kanji-encode.dtrs", ManyDifferentCharacters(kMillion));
-  std::size_t size = 0;
-  for (auto _ : state) {
-    tegami::cipher::MessagePieces pieces(record);
-    size = 0;
-    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
-      benchmark::DoNotOptimize(piece.data());
-      size += piece.size();
-    }
-  }
-  CountBytes(state, size);
+  EncodeInMemory(state, record);
 }
 BENCHMARK(BM_EncodeManyDifferentCharactersInMemory)->Unit(benchmark::kMillisecond);
 

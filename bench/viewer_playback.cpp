@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,6 +292,25 @@ void PacingRuns(Bench& bench, const char* effect, std::int32_t mode, const std::
   std::printf("\n");
 }
 
+// Shows the viewer with the message at `path` from the main loop, and runs
+// `done` as soon as the window is up with its whole text laid out (a plain
+// display lays out the rest of a long text after its load).
+void ShowUntilLaidOut(Bench& bench, const QString& path, const std::function<void()>& done) {
+  tegami::OpenFile& viewer = bench.Viewer();
+  bench.Prompts().path = path;
+  QTimer::singleShot(0, [&] { viewer.ShowForm(); });
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (viewer.isVisible() && viewer.Layout().IsComplete()) {
+      done();
+      QCoreApplication::exit(0);
+    }
+  });
+  poll.start();
+  QCoreApplication::exec();
+}
+
 void LongMessage(Bench& bench, const char* effect, std::int32_t mode, const std::u16string& text) {
   bench.SetDelays(20, 20);
   const QString path = bench.WriteMessage("long.dtrs", text, mode);
@@ -312,18 +332,7 @@ void LongMessage(Bench& bench, const char* effect, std::int32_t mode, const std:
   double laid_out = 0;
   if (mode == 3) {
     // The plain display ends its load at once; the rest is laid out after.
-    bench.Prompts().path = path;
-    QTimer::singleShot(0, [&] { viewer.ShowForm(); });
-    QTimer done;
-    done.setInterval(1);
-    QObject::connect(&done, &QTimer::timeout, [&] {
-      if (viewer.isVisible() && viewer.Layout().IsComplete()) {
-        laid_out = Seconds(Clock::now() - bench.Prompts().answered);
-        QCoreApplication::exit(0);
-      }
-    });
-    done.start();
-    QCoreApplication::exec();
+    ShowUntilLaidOut(bench, path, [&] { laid_out = Seconds(Clock::now() - bench.Prompts().answered); });
     viewer.UnloadForm();
   } else {
     bench.Show(path);
@@ -345,19 +354,10 @@ void Memory(Bench& bench, int lines) {
   const std::size_t before = mallinfo2().uordblks;
   std::size_t held = 0;
   int counted = 0;
-  bench.Prompts().path = path;
-  QTimer::singleShot(0, [&] { viewer.ShowForm(); });
-  QTimer done;
-  done.setInterval(1);
-  QObject::connect(&done, &QTimer::timeout, [&] {
-    if (viewer.isVisible() && viewer.Layout().IsComplete()) {
-      held = mallinfo2().uordblks;
-      counted = viewer.Layout().LineCount();
-      QCoreApplication::exit(0);
-    }
+  ShowUntilLaidOut(bench, path, [&] {
+    held = mallinfo2().uordblks;
+    counted = viewer.Layout().LineCount();
   });
-  done.start();
-  QCoreApplication::exec();
   const double text_bytes = static_cast<double>(viewer.Record().DecodedText.size() * sizeof(char16_t));
   const double beyond = static_cast<double>(held - before) - text_bytes;
   viewer.UnloadForm();
