@@ -33,8 +33,8 @@
 
 #include "codec/CharacterCipher.h"
 #include "codec/CipherDecode.h"
-#include "platform/CodePage932.h"
-#include "platform/NativePath.h"
+#include "system/CodePage932.h"
+#include "system/NativePath.h"
 
 namespace {
 

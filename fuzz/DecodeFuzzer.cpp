@@ -14,8 +14,8 @@
 #include "InputFile.h"
 #include "codec/CipherDecode.h"
 #include "codec/PlainReading.h"
-#include "platform/FileError.h"
-#include "platform/NativePath.h"
+#include "system/FileError.h"
+#include "system/NativePath.h"
 
 using tegami::fuzzing::InputPath;
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "codec/KeyFile.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Writes src/platform/CodePage932Table.inc: the code page 932 mapping that
+// Writes src/system/CodePage932Table.inc: the code page 932 mapping that
 // Tegami embeds, so that every system maps every code alike. The mapping is
 // glibc's iconv "CP932", read code by code and unit by unit; look-alikes are
 // kept as glibc writes them (U+301C WAVE DASH as the code of U+FF5E, U+00A5 as

@@ -12,8 +12,8 @@
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
-#include "platform/CommandLine.h"
-#include "platform/SettingsDirectory.h"
+#include "system/CommandLine.h"
+#include "system/SettingsDirectory.h"
 #include "settings/Options.h"
 #include "viewer/OpenFile.h"
 

@@ -10,8 +10,8 @@
 
 #include "codec/CodeTable.h"
 #include "codec/MessageFormat.h"
-#include "platform/CodePage932.h"
-#include "platform/NativePath.h"
+#include "system/CodePage932.h"
+#include "system/NativePath.h"
 
 namespace tegami {
 namespace cipher {

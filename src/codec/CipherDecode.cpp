@@ -11,11 +11,11 @@
 
 #include "codec/CharacterCipher.h"
 #include "codec/MessageFormat.h"
-#include "platform/CodePage932.h"
-#include "platform/FileError.h"
-#include "platform/FileReplace.h"
-#include "platform/NativePath.h"
-#include "platform/ReadOnlyFile.h"
+#include "system/CodePage932.h"
+#include "system/FileError.h"
+#include "system/FileReplace.h"
+#include "system/NativePath.h"
+#include "system/ReadOnlyFile.h"
 
 namespace tegami {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileIdentity.h"
+#include "system/FileIdentity.h"
 
 namespace tegami {
 
@@ -67,7 +67,7 @@ void LoadCodeTable(MessageRecord& record);
 // SenderName, the decimal texts of DisplayMode and DeleteMode, and
 // PassWordValue. The file is made in pieces of a fixed size, written to a
 // temporary file one after another, and then replaces whatever was at SavePath
-// in one step (platform/FileReplace.h), so a failed save leaves the earlier
+// in one step (system/FileReplace.h), so a failed save leaves the earlier
 // file untouched and no temporary file behind. Changes nothing in the record.
 // Throws FileError when the file cannot be written, std::invalid_argument when
 // the record's key breaks the cipher's conditions (CheckCodeTable).
@@ -81,7 +81,7 @@ void EncodeMessageFile(MessageRecord& record);
 // whatever its contents.
 // Only a regular file is read, and it is opened without waiting (a FIFO or a
 // device is refused). Returns the identity of the file that was read, so that
-// a caller can act later on that very file (platform/FileErase.h).
+// a caller can act later on that very file (system/FileErase.h).
 // Throws FileError when the file cannot be opened or read, MessageFileError
 // when it is damaged (the fields keep what was decoded before the damage),
 // std::invalid_argument when the record's key breaks the cipher's conditions.
@@ -89,7 +89,7 @@ FileIdentity DecodeMessageFile(MessageRecord& record);
 
 // The code string of one UTF-16 character under the record's key: its code
 // page 932 code ("?" for a character that code page 932 cannot carry, see
-// platform/CodePage932.h) XOR both masks, written in decimal, each symbol
+// system/CodePage932.h) XOR both masks, written in decimal, each symbol
 // replaced by its code string. Never empty. Throws std::invalid_argument only
 // for a key that fails CheckCodeTable.
 std::u16string EncodeCharacter(char16_t character, const MessageRecord& key);

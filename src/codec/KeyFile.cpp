@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "codec/CharacterCipher.h"
-#include "platform/FileError.h"
-#include "platform/NativePath.h"
-#include "platform/ReadOnlyFile.h"
-#include "platform/SettingsDirectory.h"
-#include "platform/SystemError.h"
+#include "system/FileError.h"
+#include "system/NativePath.h"
+#include "system/ReadOnlyFile.h"
+#include "system/SettingsDirectory.h"
+#include "system/SystemError.h"
 
 namespace tegami {
 namespace {

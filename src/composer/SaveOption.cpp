@@ -6,7 +6,7 @@
 
 #include "codec/KeyFile.h"
 #include "composer/FormMain.h"
-#include "platform/CodePage932.h"
+#include "system/CodePage932.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
 #include "platform/ProgramEnd.h"

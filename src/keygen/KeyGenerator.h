@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "codec/CipherDecode.h"
-#include "platform/FileReplace.h"   // CreatePrivateFile, which writes the key file
-#include "platform/SystemRandom.h"  // SystemRandomBytes, the random bytes of a real key
+#include "system/FileReplace.h"   // CreatePrivateFile, which writes the key file
+#include "system/SystemRandom.h"  // SystemRandomBytes, the random bytes of a real key
 
 namespace tegami {
 

@@ -8,9 +8,9 @@
 
 #include "codec/KeyFile.h"
 #include "keygen/KeyGenerator.h"
-#include "platform/CommandLine.h"
-#include "platform/NativePath.h"
-#include "platform/ProcessSetup.h"
+#include "system/CommandLine.h"
+#include "system/NativePath.h"
+#include "system/ProcessSetup.h"
 
 namespace {
 

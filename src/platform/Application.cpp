@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/Fonts.h"
-#include "platform/ProcessSetup.h"
+#include "system/ProcessSetup.h"
 
 namespace tegami {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/FileError.h"
+#include "system/FileError.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Prompts.h"

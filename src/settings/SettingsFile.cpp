@@ -2,12 +2,12 @@
 
 #include <limits>
 
-#include "platform/FileError.h"
-#include "platform/FileReplace.h"
-#include "platform/NativePath.h"
-#include "platform/ReadOnlyFile.h"
-#include "platform/SettingsDirectory.h"
-#include "platform/ShownText.h"
+#include "system/FileError.h"
+#include "system/FileReplace.h"
+#include "system/NativePath.h"
+#include "system/ReadOnlyFile.h"
+#include "system/SettingsDirectory.h"
+#include "system/ShownText.h"
 
 namespace tegami {
 namespace {

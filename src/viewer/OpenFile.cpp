@@ -14,10 +14,10 @@
 
 #include "codec/KeyFile.h"
 #include "platform/Controls.h"
-#include "platform/FileErase.h"
+#include "system/FileErase.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 #include "platform/PictureBox.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Prompts.h"

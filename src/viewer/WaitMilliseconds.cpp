@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "platform/Clock.h"
+#include "system/Clock.h"
 #include "platform/ProgramEnd.h"
 
 namespace tegami {

@@ -6,8 +6,8 @@
 
 #include "codec/CipherDecode.h"
 #include "codec/CodecTestSupport.h"
-#include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
+#include "system/NativePath.h"
+#include "system/ProgramDirectory.h"
 #include "support/HostileFiles.h"
 #include "support/TempDirectory.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "codec/KeyFile.h"
-#include "platform/FileError.h"
+#include "system/FileError.h"
 #include "support/SystemSupport.h"
 #include "support/TempDirectory.h"
 

@@ -5,9 +5,9 @@
 
 #include "codec/CipherDecode.h"
 #include "codec/CodecTestSupport.h"
-#include "platform/CodePage932.h"
-#include "platform/FileError.h"
-#include "platform/NativePath.h"
+#include "system/CodePage932.h"
+#include "system/FileError.h"
+#include "system/NativePath.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {

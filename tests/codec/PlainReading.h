@@ -12,7 +12,7 @@
 #include <string>
 
 #include "codec/CipherDecode.h"
-#include "platform/CodePage932.h"
+#include "system/CodePage932.h"
 
 namespace tegami::testing {
 

@@ -15,8 +15,8 @@
 #include "codec/CipherDecode.h"
 #include "codec/CodecTestSupport.h"
 #include "codec/PlainReading.h"
-#include "platform/CodePage932.h"
-#include "platform/NativePath.h"
+#include "system/CodePage932.h"
+#include "system/NativePath.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {

@@ -12,8 +12,8 @@
 #include "codec/CharacterCipher.h"
 #include "codec/CipherDecode.h"
 #include "codec/CodecTestSupport.h"
-#include "platform/CodePage932.h"
-#include "platform/NativePath.h"
+#include "system/CodePage932.h"
+#include "system/NativePath.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {

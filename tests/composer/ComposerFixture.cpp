@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
+#include "system/NativePath.h"
+#include "system/ProgramDirectory.h"
 #include "platform/ProgramEnd.h"
 
 namespace tegami::testing {

@@ -8,7 +8,7 @@
 #include "ComposerFixture.h"
 #include "codec/CodecTestSupport.h"
 #include "codec/KeyFile.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Prompts.h"
 #include "support/SystemSupport.h"

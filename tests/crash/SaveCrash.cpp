@@ -30,7 +30,7 @@
 #include <set>
 #include <string>
 
-#include "platform/FileReplace_posix.h"
+#include "system/FileReplace_posix.h"
 #include "support/TempDirectory.h"
 
 namespace {

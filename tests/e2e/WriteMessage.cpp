@@ -8,7 +8,7 @@
 #include <string>
 
 #include "codec/CipherDecode.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "system/Clock.h"
 #include "platform/Controls.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"

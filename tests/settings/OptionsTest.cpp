@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Fonts.h"
-#include "platform/ProgramDirectory.h"
+#include "system/ProgramDirectory.h"
 #include "settings/SettingsFile.h"
 #include "support/HostileFiles.h"
 #include "support/AccessibleTree.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/FileError.h"
-#include "platform/ProgramDirectory.h"
+#include "system/FileError.h"
+#include "system/ProgramDirectory.h"
 #include "support/HostileFiles.h"
 #include "support/TempDirectory.h"
 

@@ -9,8 +9,8 @@
 
 #include "codec/KeyFile.h"
 #include "codec/CodecTestSupport.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/SettingsDirectory.h"
+#include "system/ProgramDirectory.h"
+#include "system/SettingsDirectory.h"
 #include "settings/Options.h"
 #include "settings/SettingsFile.h"
 #include "support/ScriptedPrompts.h"

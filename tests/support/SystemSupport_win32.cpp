@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/WindowsError.h"
+#include "system/WindowsError.h"
 #include "support/SystemSupport.h"
 
 namespace tegami::testing {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 #include "support/SystemSupport.h"
 
 namespace tegami::testing {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ViewerFixture.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 
 namespace tegami::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
+#include "system/NativePath.h"
+#include "system/ProgramDirectory.h"
 #include "settings/SettingsFile.h"
 #include "support/HostileFiles.h"
 #include "support/SystemSupport.h"

@@ -7,9 +7,9 @@
 #include "ViewerFixture.h"
 #include "codec/CipherDecode.h"
 #include "platform/Controls.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 #include "platform/PictureBox.h"
-#include "platform/ProgramDirectory.h"
+#include "system/ProgramDirectory.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Twips.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "ViewerFixture.h"
-#include "platform/NativePath.h"
+#include "system/NativePath.h"
 
 namespace tegami::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <QImage>
 
 #include "codec/CipherDecode.h"
-#include "platform/NativePath.h"
-#include "platform/ProgramDirectory.h"
+#include "system/NativePath.h"
+#include "system/ProgramDirectory.h"
 #include "platform/ProgramEnd.h"
 
 namespace tegami::testing {

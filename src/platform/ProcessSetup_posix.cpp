@@ -1,9 +1,0 @@
-#include "platform/ProcessSetup.h"
-
-#include <csignal>
-
-namespace tegami {
-
-void PrepareProcess() { std::signal(SIGXFSZ, SIG_IGN); }
-
-}  // namespace tegami

@@ -1,9 +1,0 @@
-#include "platform/ProcessSetup.h"
-
-#include <windows.h>
-
-namespace tegami {
-
-void PrepareProcess() { ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
-
-}  // namespace tegami
