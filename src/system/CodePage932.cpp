@@ -10,10 +10,6 @@ namespace tegami {
 namespace {
 
 constexpr char16_t kReplacementCharacter = u'\uFFFD';
-constexpr std::uint16_t kQuestionMark = u'?';
-
-bool IsLeadByte(unsigned byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-bool IsTrailByte(unsigned byte) { return byte >= 0x40 && byte <= 0xFC && byte != 0x7F; }
 
 struct CodeRun {
   std::uint16_t first;
@@ -87,31 +83,5 @@ std::optional<char16_t> CodePage932Character(std::uint16_t code) {
 const std::array<char16_t, 0x10000>& CodePage932CharacterTable() { return GetTables().unit_of_code; }
 
 bool CanEncodeInCodePage932(char16_t character) { return GetTables().survives_round_trip[character]; }
-
-std::string ToCodePage932(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (const char16_t unit : text) {
-    const std::uint16_t code = CodePage932Code(unit).value_or(kQuestionMark);
-    if (code > 0xFF) bytes.push_back(static_cast<char>(code >> 8));
-    bytes.push_back(static_cast<char>(code & 0xFF));
-  }
-  return bytes;
-}
-
-std::u16string FromCodePage932(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned byte = static_cast<unsigned char>(bytes[i]);
-    if (IsLeadByte(byte) && i + 1 < bytes.size() && IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-      const auto code = static_cast<std::uint16_t>(byte << 8 | static_cast<unsigned char>(bytes[++i]));
-      text.push_back(CodePage932Character(code).value_or(kReplacementCharacter));
-    } else {
-      text.push_back(CodePage932Character(static_cast<std::uint16_t>(byte)).value_or(kReplacementCharacter));
-    }
-  }
-  return text;
-}
 
 }  // namespace tegami

@@ -13,8 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace tegami {
 
@@ -38,15 +36,5 @@ const std::array<char16_t, 0x10000>& CodePage932CharacterTable();
 // code reads back as the same character. The composer warns about the others,
 // which a message file carries as "?" or as a look-alike.
 bool CanEncodeInCodePage932(char16_t character);
-
-// A whole text in code page 932 bytes; a unit without a code becomes "?".
-// NUL characters are kept.
-std::string ToCodePage932(std::u16string_view text);
-
-// Code page 932 bytes as UTF-16 text; a byte or pair that is no character
-// becomes U+FFFD (REPLACEMENT CHARACTER). A lead byte whose next byte cannot
-// be a trail byte stands alone, so a line break after it is kept. NUL bytes are
-// kept.
-std::u16string FromCodePage932(std::string_view bytes);
 
 }  // namespace tegami

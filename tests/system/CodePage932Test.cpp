@@ -44,13 +44,5 @@ TEST(CodePage932Test, CodesThatAreNoCharacter) {
   EXPECT_EQ(CodePage932Character(0x8160), u'\uFF5E');
 }
 
-TEST(CodePage932Test, WholeTextsKeepNulAndMarkWhatDoesNotConvert) {
-  using namespace std::string_literals;
-  EXPECT_EQ(ToCodePage932(u"a\0\u3042\u00E9\U0001F600"s), "a\0\x82\xA0???"s);
-  EXPECT_EQ(FromCodePage932("a\0\x82\xA0\xB1"s), u"a\0\u3042\uFF71"s);
-  // A lead byte before a line break stands alone; a lead byte at the end too.
-  EXPECT_EQ(FromCodePage932("\x82\r\n\x80\x82"s), u"\uFFFD\r\n\uFFFD\uFFFD"s);
-}
-
 }  // namespace
 }  // namespace tegami
