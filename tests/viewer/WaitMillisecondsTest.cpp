@@ -39,12 +39,20 @@ class WaitMillisecondsTest : public ::testing::Test {
 
 TEST_F(WaitMillisecondsTest, EndsOnTheClockAcrossItsWrapAround) {
   FakeClock clock(0xFFFFFFFFu - 250u);
-  Ticker ticker([&] { clock.Advance(100); });
+  // A wait that misreads the wrap would never end: past twice the ticks it
+  // needs, the program ends, so that the test fails at once instead of
+  // spinning until its timeout.
+  int advances = 0;
+  Ticker ticker([&] {
+    clock.Advance(100);
+    if (++advances >= 30) EndProgram();
+  });
   const std::uint32_t start = clock.Now();
   const std::int32_t ms = 1500;
 
   WaitMilliseconds(ms);
 
+  EXPECT_FALSE(IsProgramEnding()) << "the wait did not end on the clock";
   EXPECT_LT(clock.Now(), start);  // the clock wrapped meanwhile
   EXPECT_EQ(static_cast<std::uint32_t>(clock.Now() - start), 1500u);
   EXPECT_EQ(ticker.ticks, 15);
