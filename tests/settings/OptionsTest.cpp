@@ -218,7 +218,9 @@ TEST_F(OptionsTest, BadBoxTextIsNamedKeepsTheFocusAndWritesNothing) {
     QTest::keyClick(options.TStext, Qt::Key_Return);
     TextBox* bad = c.bad_box == 0 ? options.TStext : options.SStext;
     EXPECT_TRUE(options.IsLoaded());
-    EXPECT_EQ(prompts.Requests(testing::PromptRequest::Message).back().owner, &options);
+    const auto requests = prompts.Requests(testing::PromptRequest::Message);
+    ASSERT_FALSE(requests.empty()) << "no message about the bad box";
+    EXPECT_EQ(requests.back().owner, &options);
     EXPECT_EQ(options.focusWidget(), bad);
     ASSERT_FALSE(prompts.Messages().empty());
     const QString message = prompts.Messages().back();
