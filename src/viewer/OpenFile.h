@@ -54,8 +54,6 @@ class OpenFile : public Form {
   // played in its place. Nothing of `message` is kept but the two texts and
   // the display mode.
   void Preview(const MessageRecord& message, QWidget* return_focus);
-  // True while the loaded viewer shows a preview.
-  bool IsPreview() const { return preview_.has_value(); }
 
   // The controls, as the window's table names them. PictureText is the text
   // surface; Staff the staff roll's viewport above it; Staff2 the strip that
