@@ -208,6 +208,7 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
   if (preview_) {
     // In place of the dialog and the file: the message as the file would
     // carry it, with no password and nothing to erase.
+    record_.OpenPath.clear();
     record_.DecodedText = preview_->text;
     record_.SenderName = preview_->sender;
     record_.DisplayMode = preview_->display_mode;
@@ -269,11 +270,11 @@ void OpenFile::ReadSpeedSettings() {
     // The delays keep what was read before the failure and otherwise their
     // earlier values; the file is left as it is.
   }
-  // A preview leaves no file behind, not even the settings file.
-  if (missing && !preview_) {
+  if (missing) {
     speeds = SpeedSettings{};
     try {
-      WriteSettingsFile(path, speeds);
+      // A preview leaves no file behind, not even the settings file.
+      if (!preview_) WriteSettingsFile(path, speeds);
     } catch (const std::exception&) {
       // A settings folder that cannot be written is no reason to stop: the
       // defaults serve this load, and only the speed dialog reports that it

@@ -164,6 +164,8 @@ TEST_F(PreviewTest, WritesReadsAndErasesNoFileAndAsksNoPassword) {
     Try({}, 10);
     EXPECT_EQ(viewer.Record().DecodedText, u"秘密の手紙");
     EXPECT_EQ(viewer.StepCounter(), 5);
+    EXPECT_EQ(viewer.TimeStampDelay(), settings_missing ? 100 : 0);
+    EXPECT_TRUE(viewer.Record().OpenPath.empty());
     EXPECT_TRUE(viewer.UnloadForm());
 
     EXPECT_EQ(FolderState(program.path()), program_before);
