@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/ under a fresh X server with a window manager:
 # the main window and the save options (composer-*.png), and the viewer's
-# typewriter display and staff roll half-way and a long plain display
-# (viewer-*.png). Usage: scripts/screenshots.sh [BUILD_DIR]
+# typewriter display and staff roll half-way, a long plain display and the
+# preview of 設定's 「試す」 (viewer-*.png). Usage: scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="${1:-$top/build}"

@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
   };
   formMain.SetViewer([viewer]() -> tegami::Form* { return &viewer(); });
   formMain.SetMessageOpener([viewer](const std::u16string& path) { viewer().ShowFile(path); });
+  formMain.SetMessagePreviewer([viewer](const tegami::MessageRecord& message, QWidget* return_focus) {
+    viewer().Preview(message, return_focus);
+  });
 
   formMain.ShowForm();
   if (!file.isEmpty()) {

@@ -15,6 +15,7 @@ class QMimeData;
 namespace tegami {
 
 class SaveOption;
+struct MessageRecord;
 
 // The composer: the first window of the program and the only one that lives
 // for the whole run. The user types a sender name into NameBox and the message
@@ -52,6 +53,13 @@ class FormMain : public Form {
   // front. Unset, a dropped file opens nothing.
   using MessageOpener = std::function<void(const std::u16string& path)>;
   void SetMessageOpener(MessageOpener opener);
+
+  // Plays a message that is about to be saved in the viewer, as its receiver
+  // will see it, and gives the focus back to `return_focus` when the preview
+  // is closed: SaveOption's 「試す」 calls it. Unset, 「試す」 does nothing.
+  using MessagePreviewer = std::function<void(const MessageRecord& message, QWidget* return_focus)>;
+  void SetMessagePreviewer(MessagePreviewer previewer) { message_previewer_ = std::move(previewer); }
+  const MessagePreviewer& messagePreviewer() const { return message_previewer_; }
 
   // Opens the message file at `path` through the opener, made absolute from
   // the working directory; a failure is reported in a message. A drop and
@@ -101,6 +109,7 @@ class FormMain : public Form {
   std::function<Form*()> viewer_;
   std::function<Form*()> speed_dialog_;
   MessageOpener message_opener_;
+  MessagePreviewer message_previewer_;
   std::unique_ptr<SaveOption> save_option_;
 };
 

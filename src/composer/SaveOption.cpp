@@ -168,6 +168,12 @@ SaveOption::SaveOption(FormMain& main_window)
   Cancel->setObjectName(QStringLiteral("Cancel"));
   Cancel->setText(QStringLiteral(u"Cancel"));
   PlaceTwips(Cancel, 2040, 3000, 735, 375);
+  Try = new CommandButton(client);
+  Try->setObjectName(QStringLiteral("Try"));
+  Try->setText(QStringLiteral(u"試す"));
+  PlaceTwips(Try, 120, 3000, 735, 375);
+  Try->setAccessibleName(QStringLiteral(u"試す"));
+  Try->setAccessibleDescription(QStringLiteral(u"保存する前に、受け取った人に見えるとおりに表示します"));
 
   setTabOrder(Hyouji1, Hyouji2);
   setTabOrder(Hyouji2, Hyouji3);
@@ -176,6 +182,7 @@ SaveOption::SaveOption(FormMain& main_window)
   setTabOrder(OptionDeleteFile2, PassWordText);
   setTabOrder(PassWordText, OK);
   setTabOrder(OK, Cancel);
+  setTabOrder(Cancel, Try);
 
   connect(Hyouji1, &OptionButton::clicked, this, &SaveOption::Hyouji1Click);
   connect(Hyouji2, &OptionButton::clicked, this, &SaveOption::Hyouji2Click);
@@ -190,6 +197,7 @@ SaveOption::SaveOption(FormMain& main_window)
   connect(PassWordText, &QLineEdit::textChanged, this, &SaveOption::PassWordTextChange);
   connect(OK, &CommandButton::clicked, this, &SaveOption::OKClick);
   connect(Cancel, &CommandButton::clicked, this, &SaveOption::CancelClick);
+  connect(Try, &CommandButton::clicked, this, &SaveOption::TryClick);
 }
 
 SaveOption::~SaveOption() = default;
@@ -257,7 +265,7 @@ void SaveOption::OptionDeleteFile2Click() {
 
 void SaveOption::PassWordTextChange() { record_.PassWordValue = PassWordText->Text().toStdU16String(); }
 
-bool SaveOption::ConfirmUnencodableCharacters(const QString& text, const QString& name) {
+bool SaveOption::ConfirmUnencodableCharacters(const QString& text, const QString& name, const QString& question) {
   QStringList fields;
   if (const auto found = FindUnencodable(text); !found.empty()) fields << DescribeField(QStringLiteral(u"本文"), found);
   if (const auto found = FindUnencodable(name); !found.empty()) fields << DescribeField(QStringLiteral(u"名前"), found);
@@ -265,7 +273,8 @@ bool SaveOption::ConfirmUnencodableCharacters(const QString& text, const QString
   if (fields.isEmpty()) return true;
   const QString message = QStringLiteral(u"メッセージファイルに保存できない文字があります。"
                                          u"保存すると、これらの文字は「?」または似た別の文字に置き換わります。\n\n") +
-                          fields.join(QLatin1Char('\n')) + QStringLiteral(u"\n\nこのまま保存しますか？");
+                          fields.join(QLatin1Char('\n')) + QStringLiteral(u"\n\n") +
+                          (question.isEmpty() ? QStringLiteral(u"このまま保存しますか？") : question);
   return CurrentPrompts().ConfirmBox(this, message, ProgramTitle());
 }
 
@@ -298,5 +307,23 @@ void SaveOption::OKClick() {
 }
 
 void SaveOption::CancelClick() { UnloadForm(); }
+
+void SaveOption::TryClick() {
+  const FormMain::MessagePreviewer previewer = main_window_.messagePreviewer();
+  if (!previewer) return;
+  RunGuarded(this, QStringLiteral(u"プレビューを表示できませんでした。"), [&] {
+    // The snapshot that OK would save now, with the choices made so far; the
+    // dialog's own record is not touched.
+    const QString text = main_window_.Text->Tag;
+    const QString name = main_window_.NameBox->Tag;
+    if (!ConfirmUnencodableCharacters(text, name, QStringLiteral(u"受け取った人に見えるとおりに試しますか？"))) return;
+    MessageRecord message;
+    message.SourceText = text.toStdU16String();
+    message.SenderName = name.toStdU16String();
+    message.DisplayMode = record_.DisplayMode;
+    message.DeleteMode = record_.DeleteMode;
+    previewer(message, Try);
+  });
+}
 
 }  // namespace tegami

@@ -17,7 +17,9 @@ class FormMain;
 // setting and an optional password; OK asks for a path, writes the snapshot
 // with these choices through EncodeMessageFile, sets FormMain's caption to the
 // path and unloads the dialog. Cancel and the close button unload it without
-// writing.
+// writing. 試す plays the snapshot with the display setting selected now in
+// the viewer, as the receiver will see it, and changes nothing of the
+// dialog's record or choices.
 //
 // Each load resets the choices to display 3 ("なし"), keep the file (2) and no
 // password, and loads the key this installation uses into the record. A key
@@ -52,6 +54,8 @@ class SaveOption : public Form {
   TextBox* PassWordText = nullptr;
   CommandButton* OK = nullptr;
   CommandButton* Cancel = nullptr;
+  // 「試す」, left of OK, last in the tab order.
+  CommandButton* Try = nullptr;
 
  protected:
   void OnLoad() override;
@@ -65,11 +69,13 @@ class SaveOption : public Form {
   void PassWordTextChange();
   void OKClick();
   void CancelClick();
+  void TryClick();
 
   // Asks the user whether to go on when the snapshot's text or name, or the
   // password, holds characters that code page 932 cannot carry; true when
-  // there are none or the user chose OK.
-  bool ConfirmUnencodableCharacters(const QString& text, const QString& name);
+  // there are none or the user chose OK. `question` ends the warning; empty,
+  // it asks whether to save.
+  bool ConfirmUnencodableCharacters(const QString& text, const QString& name, const QString& question = {});
 
   FormMain& main_window_;
   MessageRecord record_;

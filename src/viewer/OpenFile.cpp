@@ -14,6 +14,7 @@
 
 #include "codec/KeyFile.h"
 #include "platform/Controls.h"
+#include "system/CodePage932.h"
 #include "system/FileErase.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
@@ -35,6 +36,7 @@ constexpr int kSurfaceSize = 4815;
 constexpr int kPlacementOffset = 500;
 
 const QString kCaption = QStringLiteral("OpenFile");
+const QString kPreviewCaption = QStringLiteral(u"プレビュー");
 const QString kFooter = QStringLiteral(u"Tegami — 暗号化された手紙を読みます");
 constexpr std::u16string_view kFilter = u"Dtrsファイル|*.dtrs";
 constexpr std::u16string_view kOpenTitle = u"ファイルを開く";
@@ -44,6 +46,17 @@ const QString kWrongPassword = QStringLiteral(u"PassWordが違います。");
 
 std::int32_t TextLength(const MessageRecord& record) {
   return static_cast<std::int32_t>(record.DecodedText.size());
+}
+
+// The text as a reader decodes it from a file written from `text`: the writer
+// takes each UTF-16 unit by its code page 932 code, "?" for a unit without
+// one, and the reader turns each code back into its character; the masks of
+// the key cancel out on the way.
+std::u16string AsReceived(const std::u16string& text) {
+  const std::array<char16_t, 0x10000>& characters = CodePage932CharacterTable();
+  std::u16string received(text.size(), u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) received[i] = characters[CodePage932Code(text[i]).value_or(u'?')];
+  return received;
 }
 
 }  // namespace
@@ -117,6 +130,24 @@ void OpenFile::ShowFile(const std::u16string& path) {
   ShowForm();
 }
 
+void OpenFile::Preview(const MessageRecord& message, QWidget* return_focus) {
+  if (IsLoaded()) {
+    // A letter, or a preview still playing, is only brought to the front.
+    if (!preview_ || sequence_running_ || !UnloadForm()) {
+      ShowForm();
+      return;
+    }
+    // The preview that ended gave the focus back on closing; the new one
+    // takes it again.
+  }
+  preview_ = PreviewMessage{AsReceived(message.SourceText), AsReceived(message.SenderName), message.DisplayMode,
+                            return_focus};
+  ShowForm();
+  // A load that did not start (the program is ending) leaves nothing to a
+  // later "開く".
+  if (!IsLoaded()) preview_.reset();
+}
+
 void OpenFile::ResetControls() {
   SetCaption(kCaption);
   NameText->SetCaption(QString());
@@ -167,23 +198,32 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
   record_.PassWordValue.clear();
   record_.DisplayMode = 0;
   record_.DeleteMode = 0;
-  if (!RunGuarded(this, QStringLiteral(u"鍵ファイルを読めないため、メッセージを開けません。"),
-                  [this] { LoadProgramCodeTable(record_); })) {
+  // A preview reads no file with the key; its text comes as a reader of any
+  // key would decode it.
+  if (!preview_ && !RunGuarded(this, QStringLiteral(u"鍵ファイルを読めないため、メッセージを開けません。"),
+                               [this] { LoadProgramCodeTable(record_); })) {
     return Outcome::Stopped;
   }
 
-  if (given_path_) {
+  if (preview_) {
+    // In place of the dialog and the file: the message as the file would
+    // carry it, with no password and nothing to erase.
+    record_.OpenPath.clear();
+    record_.DecodedText = preview_->text;
+    record_.SenderName = preview_->sender;
+    record_.DisplayMode = preview_->display_mode;
+  } else if (given_path_) {
     record_.OpenPath = *std::exchange(given_path_, std::nullopt);
   } else {
     record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
   }
   if (IsProgramEnding()) return Outcome::Stopped;
-  if (record_.OpenPath.empty()) return Outcome::Ended;
+  if (record_.OpenPath.empty() && !preview_) return Outcome::Ended;
 
   // A file whose reading failed is kept, whatever its delete mode read as.
   FileIdentity decoded;
-  if (!RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
-                  [&] { decoded = DecodeMessageFile(record_); })) {
+  if (!preview_ && !RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
+                               [&] { decoded = DecodeMessageFile(record_); })) {
     return Outcome::Stopped;
   }
   if (record_.DeleteMode == 1) {
@@ -193,7 +233,7 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
     if (IsProgramEnding()) return Outcome::Stopped;
   }
 
-  SetCaption(QString::fromStdU16String(record_.OpenPath));
+  SetCaption(preview_ ? kPreviewCaption : QString::fromStdU16String(record_.OpenPath));
   NameText->SetCaption(QString::fromStdU16String(record_.SenderName));
   PictureText->SetBackColor(Qt::white);
   PictureText->SetPrintPosition(QPoint(0, 0));
@@ -233,7 +273,8 @@ void OpenFile::ReadSpeedSettings() {
   if (missing) {
     speeds = SpeedSettings{};
     try {
-      WriteSettingsFile(path, speeds);
+      // A preview leaves no file behind, not even the settings file.
+      if (!preview_) WriteSettingsFile(path, speeds);
     } catch (const std::exception&) {
       // A settings folder that cannot be written is no reason to stop: the
       // defaults serve this load, and only the speed dialog reports that it
@@ -271,7 +312,16 @@ void OpenFile::OnUnload(bool& cancel) {
   cancel = true;
 }
 
-void OpenFile::OnUnloaded() { ResetControls(); }
+void OpenFile::OnUnloaded() {
+  ResetControls();
+  if (!preview_) return;
+  const QPointer<QWidget> return_focus = std::exchange(preview_, std::nullopt)->return_focus;
+  if (return_focus && return_focus->window()->isVisible()) {
+    return_focus->window()->raise();
+    return_focus->window()->activateWindow();
+    return_focus->setFocus(Qt::OtherFocusReason);
+  }
+}
 
 bool OpenFile::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PictureText && event->type() == QEvent::Wheel && TextScroll->isVisible()) {

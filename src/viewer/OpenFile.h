@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,21 @@ class OpenFile : public Form {
   // load runs as after "開く". A loaded viewer is only brought to the front,
   // and `path` is not opened.
   void ShowFile(const std::u16string& path);
+
+  // Plays a message that is about to be saved as its receiver will see it:
+  // `message`'s SourceText and SenderName, each character as a file written
+  // from it reads back ("?" for one that code page 932 cannot carry), with
+  // its DisplayMode, at the delays of the settings file. The load runs as
+  // after "開く" with the file decoded, but reads, writes and erases no file
+  // other than reading the settings file (a missing one gives the defaults
+  // and is not created), asks for no password whatever `message` holds, and
+  // the caption is 「プレビュー」. Closing the preview activates the window of
+  // `return_focus` again, when it is still shown, and gives that widget the
+  // focus. A viewer that is loaded is only brought to the front, unless it
+  // shows a preview that has ended: that one is closed and the new one
+  // played in its place. Nothing of `message` is kept but the two texts and
+  // the display mode.
+  void Preview(const MessageRecord& message, QWidget* return_focus);
 
   // The controls, as the window's table names them. PictureText is the text
   // surface; Staff the staff roll's viewport above it; Staff2 the strip that
@@ -124,6 +140,14 @@ class OpenFile : public Form {
   std::int32_t staff_scroll_delay_ = 0;
   bool sequence_running_ = false;
   std::optional<std::u16string> given_path_;  // ShowFile's file, for the next load only
+  // Preview's message, from Preview() until the preview is closed.
+  struct PreviewMessage {
+    std::u16string text;
+    std::u16string sender;
+    std::int32_t display_mode = 0;
+    QPointer<QWidget> return_focus;
+  };
+  std::optional<PreviewMessage> preview_;
 
   QColor surface_color_;  // PictureText's colour before any load
   TextBoxGeometry geometry_;

@@ -40,7 +40,8 @@ TEST_F(ComposerAccessibilityTest, SaveOptionControlsAreNamedByTheirLabels) {
                {dialog.OptionDeleteFile2, u"消去しない"},
                {dialog.PassWordText, u"PassWord"},
                {dialog.OK, u"OK"},
-               {dialog.Cancel, u"Cancel"}});
+               {dialog.Cancel, u"Cancel"},
+               {dialog.Try, u"試す"}});
   const auto description = [](QWidget* control) {
     return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
   };

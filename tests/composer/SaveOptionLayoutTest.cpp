@@ -38,6 +38,7 @@ TEST_F(SaveOptionLayoutTest, ControlsStandInTheirContainersWithTheirCaptionsAndF
       {"PassWordText", "PassWord", 240, 240, 2175, 270, {}, true},
       {"OK", "", 1200, 3000, 735, 375, QStringLiteral("OK"), false},
       {"Cancel", "", 2040, 3000, 735, 375, QStringLiteral("Cancel"), false},
+      {"Try", "", 120, 3000, 735, 375, QStringLiteral(u"試す"), false},
   };
   ChooseSaveas();
   EXPECT_EQ(dialog.Caption(), QStringLiteral(u"設定"));
@@ -77,7 +78,7 @@ TEST_F(SaveOptionLayoutTest, TabGoesThroughTheButtonsThePasswordAndOkAndCancel) 
   QApplication::setActiveWindow(&dialog);
   const QWidget* expected[] = {dialog.Hyouji1,           dialog.Hyouji2,      dialog.Hyouji3, dialog.OptionDeleteFile1,
                                dialog.OptionDeleteFile2, dialog.PassWordText, dialog.OK,      dialog.Cancel,
-                               dialog.Hyouji1};
+                               dialog.Try,               dialog.Hyouji1};
   EXPECT_EQ(QApplication::focusWidget(), expected[0]);
   for (std::size_t i = 1; i < std::size(expected); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -351,23 +351,39 @@ INSTANTIATE_TEST_SUITE_P(
                         {QStringLiteral(u"😀"), QStringLiteral(u"U+1F600")}, u"本文", u"a??b"}),
     [](const ::testing::TestParamInfo<UnencodableCase>& info) { return std::string(info.param.name); });
 
+// The text or the name alone changing while the save dialog is open is
+// checked again: a check of the text only would save the name's 😀 as "??"
+// without a word.
 TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsCheckedAgain) {
-  main.Text->SetText(QStringLiteral("plain"));
-  ChooseSaveas();
-  prompts.AnswerFile([this](const FileDialogRequest&) {
-    main.Text->SetText(QStringLiteral(u"後から😀"));
+  const struct Case {
+    const char* name;
+    bool name_changes;  // else the text changes while the save dialog is open
+  } cases[] = {{"text", false}, {"name", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main.NameBox->SetText(QStringLiteral(u"名前"));
+    main.Text->SetText(QStringLiteral("plain"));
     ChooseSaveas();
-    return PathFor("late.dtrs");
-  });
-  prompts.AnswerConfirm(false);
-  Click(dialog.OK);
+    prompts.AnswerFile([this, &c](const FileDialogRequest&) {
+      if (c.name_changes) {
+        main.NameBox->SetText(QStringLiteral(u"後から😀"));
+      } else {
+        main.Text->SetText(QStringLiteral(u"後から😀"));
+      }
+      ChooseSaveas();
+      return PathFor("late.dtrs");
+    });
+    const std::size_t earlier = prompts.Requests(PromptRequest::Confirm).size();
+    prompts.AnswerConfirm(false);
+    Click(dialog.OK);
 
-  const auto confirms = prompts.Requests(PromptRequest::Confirm);
-  ASSERT_EQ(confirms.size(), 1u);
-  EXPECT_TRUE(confirms[0].text.contains(QStringLiteral(u"U+1F600"))) << confirms[0].text.toStdString();
-  EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(ListFolder(folder.path()), "");
-  EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+    const auto confirms = prompts.Requests(PromptRequest::Confirm);
+    ASSERT_EQ(confirms.size(), earlier + 1);
+    EXPECT_TRUE(confirms.back().text.contains(QStringLiteral(u"U+1F600"))) << confirms.back().text.toStdString();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ListFolder(folder.path()), "");
+    EXPECT_EQ(main.Caption(), QStringLiteral(u"無題"));
+  }
 }
 
 TEST_F(SaveOptionTest, SnapshotRefreshedDuringTheSaveDialogIsWhatIsSaved) {

@@ -2,6 +2,7 @@
 // erasing, the password, and what the window shows at each way out.
 
 #include <QAction>
+#include <QScrollBar>
 #include <filesystem>
 
 #include "ViewerFixture.h"
@@ -46,6 +47,40 @@ TEST_F(ViewerTest, CancelledDialogLeavesAnEmptyViewerThatClosesAtOnce) {
   EXPECT_EQ(viewer.PictureText->BackColor(), default_color);
   EXPECT_EQ(viewer.StepCounter(), 0);
   EXPECT_TRUE(viewer.UnloadForm());
+}
+
+// The viewer object serves every load of the run: after each effect, and
+// after a preview, a cancelled dialog shows the surface in its default
+// colour again, with nothing of the earlier message on it.
+TEST_F(ViewerTest, CancelledDialogAfterAMessageShowsTheDefaultSurfaceAgain) {
+  UseZeroDelays();
+  main.SetMessagePreviewer(
+      [this](const MessageRecord& message, QWidget* return_focus) { viewer.Preview(message, return_focus); });
+  const QColor default_color = viewer.PictureText->BackColor();
+  for (const std::int32_t mode : {1, 2, 3, 0}) {
+    for (const bool preview : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << (preview ? " preview" : " file"));
+      if (preview) {
+        MessageRecord message;
+        message.SourceText = Lines(5);
+        message.SenderName = u"送る人";
+        message.DisplayMode = mode;
+        viewer.Preview(message, nullptr);
+      } else {
+        Open(WriteMessage(Message(Lines(5)).Mode(mode)));
+      }
+      ASSERT_TRUE(viewer.UnloadForm());
+
+      Open(QString());
+      EXPECT_EQ(viewer.Caption(), QStringLiteral("OpenFile"));
+      EXPECT_EQ(viewer.NameText->Caption(), QString());
+      EXPECT_EQ(viewer.PictureText->BackColor(), default_color);
+      EXPECT_EQ(CountOther(viewer.PictureText->Image(), viewer.PictureText->Image().rect(), default_color), 0);
+      EXPECT_FALSE(viewer.Staff->isVisible());
+      EXPECT_FALSE(viewer.TextScroll->isVisible());
+      EXPECT_TRUE(viewer.UnloadForm());
+    }
+  }
 }
 
 TEST_F(ViewerTest, MissingSettingsFileGivesTheDefaultsAndIsCreatedInTheProgramFolder) {

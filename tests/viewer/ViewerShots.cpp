@@ -1,8 +1,9 @@
 // Takes the screenshots of the viewer for the README: a typewriter display
-// half-way, a staff roll half-way and a plain display of a long message that
-// wraps. Runs on a real display (scripts/screenshots.sh starts one
-// under Xvfb) and writes viewer-typewriter.png, viewer-staffroll.png and
-// viewer-plain.png into the folder given as its argument.
+// half-way, a staff roll half-way, a plain display of a long message that
+// wraps, and the preview that 設定's 「試す」 plays. Runs on a real display
+// (scripts/screenshots.sh starts one under Xvfb) and writes
+// viewer-typewriter.png, viewer-staffroll.png, viewer-plain.png and
+// viewer-preview.png into the folder given as its argument.
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include "codec/CipherDecode.h"
 #include "composer/FormMain.h"
 #include "composer/ProgramIcon.h"
+#include "composer/SaveOption.h"
 #include "platform/Application.h"
 #include "system/NativePath.h"
 #include "system/ProgramDirectory.h"
@@ -38,11 +40,10 @@ QString WriteMessage(const QDir& folder, const QString& name, const QString& tex
   return QString::fromStdU16String(record.SavePath);
 }
 
-// Plays `path` and shoots the viewer once `ready` holds during the playback,
-// or after it when `ready` is empty.
-bool Play(tegami::OpenFile& viewer, tegami::testing::ShotPrompts& prompts, const QString& path,
-          const std::function<bool()>& ready, const QString& shot) {
-  prompts.file_path = path;
+// Runs `start`, which plays a message in the viewer, and shoots the viewer
+// once `ready` holds during the playback, or after it when `ready` is empty.
+bool Shoot(tegami::OpenFile& viewer, const std::function<void()>& start, const std::function<bool()>& ready,
+           const QString& shot) {
   bool done = false;
   bool shot_ok = false;
   QTimer watch;
@@ -53,11 +54,18 @@ bool Play(tegami::OpenFile& viewer, tegami::testing::ShotPrompts& prompts, const
     shot_ok = tegami::testing::ShootWindow(viewer, shot);
   });
   watch.start();
-  viewer.ShowForm();
+  start();
   watch.stop();
   if (!ready) shot_ok = tegami::testing::ShootWindow(viewer, shot);
   viewer.UnloadForm();
   return shot_ok;
+}
+
+// Plays the message file at `path` as "開く" does, and shoots it as Shoot does.
+bool Play(tegami::OpenFile& viewer, tegami::testing::ShotPrompts& prompts, const QString& path,
+          const std::function<bool()>& ready, const QString& shot) {
+  prompts.file_path = path;
+  return Shoot(viewer, [&viewer] { viewer.ShowForm(); }, ready, shot);
 }
 
 const QString kLetter = QStringLiteral(
@@ -117,6 +125,23 @@ int main(int argc, char** argv) {
   for (int i = 2; i <= 3; ++i) long_letter += QStringLiteral("\r\n\r\n") + kLetter;
   const QString plain = WriteMessage(folder, QStringLiteral("plain.dtrs"), long_letter, 3);
   if (!Play(viewer, prompts, plain, {}, output.filePath(QStringLiteral("viewer-plain.png")))) return 1;
+
+  // 「試す」 in 設定, with the typewriter display chosen, before anything is
+  // saved.
+  main.SetMessagePreviewer([&viewer](const tegami::MessageRecord& message, QWidget* return_focus) {
+    viewer.Preview(message, return_focus);
+  });
+  main.NameBox->SetText(QStringLiteral(u"山田 花子"));
+  main.Text->SetText(kLetter);
+  main.Saveas->trigger();
+  tegami::SaveOption& dialog = main.saveOption();
+  QTest::mouseClick(dialog.Hyouji1, Qt::LeftButton);
+  const auto half = static_cast<std::int32_t>(kLetter.size() / 2);
+  if (!Shoot(viewer, [&dialog] { QTest::mouseClick(dialog.Try, Qt::LeftButton); },
+             [&] { return viewer.StepCounter() >= half; }, output.filePath(QStringLiteral("viewer-preview.png")))) {
+    return 1;
+  }
+  dialog.UnloadForm();
 
   tegami::SetPrompts(nullptr);
   return 0;
