@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "codec/CharacterCipher.h"
+#include "codec/Sha256.h"
 #include "system/FileError.h"
 #include "system/NativePath.h"
 #include "system/ReadOnlyFile.h"
@@ -214,6 +215,32 @@ std::string FormatKeyFile(const MessageRecord& key) {
     text += std::string(KeyEntryName(kFirstDigitEntry + digit)) + " = " + ToUtf8(key.DigitCodes[digit]) + "\n";
   }
   return text;
+}
+
+std::string KeyFingerprint(const MessageRecord& key) {
+  // A line per entry, "NAME=VALUE": the code strings are printable ASCII
+  // without line ends, so no two keys have the same content.
+  std::string content = "Tegami key\n";
+  content += "FirstMask=" + Hex(key.FirstMask) + "\n";
+  content += "SecondMask=" + Hex(key.SecondMask) + "\n";
+  content += "MinusCode=" + ToUtf8(key.MinusCode) + "\n";
+  for (std::size_t digit = 0; digit < 10; ++digit) {
+    content += std::string(KeyEntryName(kFirstDigitEntry + digit)) + "=" + ToUtf8(key.DigitCodes[digit]) + "\n";
+  }
+  const Sha256Digest digest = Sha256(content);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string fingerprint;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (i > 0 && i % 2 == 0) fingerprint.push_back('-');
+    fingerprint.push_back(kDigits[digest[i] >> 4]);
+    fingerprint.push_back(kDigits[digest[i] & 0xF]);
+  }
+  return fingerprint;
+}
+
+bool SameKey(const MessageRecord& a, const MessageRecord& b) {
+  return a.FirstMask == b.FirstMask && a.SecondMask == b.SecondMask && a.MinusCode == b.MinusCode &&
+         a.DigitCodes == b.DigitCodes;
 }
 
 }  // namespace tegami

@@ -43,11 +43,6 @@ class KeyFileTest : public ::testing::Test {
   TempDirectory folder_;
 };
 
-bool SameKey(const MessageRecord& a, const MessageRecord& b) {
-  return a.FirstMask == b.FirstMask && a.SecondMask == b.SecondMask && a.MinusCode == b.MinusCode &&
-         a.DigitCodes == b.DigitCodes;
-}
-
 TEST_F(KeyFileTest, NoKeyFileGivesTheBuiltInKeyAndTheSameFilesAsEver) {
   MessageRecord record;
   LoadProgramCodeTable(record);
