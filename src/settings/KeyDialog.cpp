@@ -57,6 +57,15 @@ bool SomethingAt(const std::filesystem::path& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+// Whether two paths name the same place, whether or not a file is there.
+bool SamePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code a_error;
+  std::error_code b_error;
+  const std::filesystem::path a_folder = std::filesystem::weakly_canonical(a.parent_path(), a_error);
+  const std::filesystem::path b_folder = std::filesystem::weakly_canonical(b.parent_path(), b_error);
+  return !a_error && !b_error && a_folder == b_folder && a.filename() == b.filename();
+}
+
 // The key in use: the built-in one when there is no key file, else the key
 // file's key, or why it cannot be read.
 struct KeyInUse {
@@ -198,22 +207,19 @@ std::filesystem::path KeyDialog::AskWhereToSaveTheCopy() {
     const QString chosen = CurrentPrompts().ChooseFile(request);
     if (chosen.isEmpty()) return {};
     const std::filesystem::path path = NativePath(chosen.toStdU16String());
-    if (SomethingAt(path)) {
-      CurrentPrompts().MessageBox(
-          this,
-          QStringLiteral(u"「%1」は既にあります。鍵ファイルは上書きしません。別の名前を選んでください。").arg(chosen),
-          ProgramTitle());
-      continue;
-    }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(path.parent_path(), error);
-    const std::filesystem::path key_folder = std::filesystem::weakly_canonical(NewKeyPath().parent_path(), error);
-    if (!error && folder == key_folder && path.filename() == NewKeyPath().filename()) {
+    if (SamePlace(path, NewKeyPath()) || SamePlace(path, KeyInUsePath())) {
       CurrentPrompts().MessageBox(this,
                                   QStringLiteral(u"「%1」は Tegami が使う鍵の場所です。"
                                                  u"グループに渡す鍵ファイルは別の場所に保存してください。")
                                       .arg(chosen),
                                   ProgramTitle());
+      continue;
+    }
+    if (SomethingAt(path)) {
+      CurrentPrompts().MessageBox(
+          this,
+          QStringLiteral(u"「%1」は既にあります。鍵ファイルは上書きしません。別の名前を選んでください。").arg(chosen),
+          ProgramTitle());
       continue;
     }
     return path;
