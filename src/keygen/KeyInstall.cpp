@@ -51,8 +51,9 @@ std::filesystem::path FreeBackupPath(const std::filesystem::path& key_file,
   const std::u16string base = PathText(key_file.filename()) + u".bak-" + LocalTimeStamp(now);
   std::filesystem::path candidate = key_file.parent_path() / NativePath(base);
   for (int number = 2; SomethingAt(candidate); ++number) {
-    const std::string suffix = "-" + std::to_string(number);
-    candidate = key_file.parent_path() / NativePath(base + std::u16string(suffix.begin(), suffix.end()));
+    std::u16string name = base + u"-";
+    for (const char digit : std::to_string(number)) name.push_back(static_cast<char16_t>(digit));
+    candidate = key_file.parent_path() / NativePath(name);
   }
   return candidate;
 }

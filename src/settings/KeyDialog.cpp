@@ -98,7 +98,7 @@ QAccessibleInterface* AccessibleKeyDialog(const QString& class_name, QObject* ob
 
 }  // namespace
 
-KeyDialog::KeyDialog(QWidget& owner) : Form(FormBorder::FixedToolWindow, 6480, 2760) {
+KeyDialog::KeyDialog(QWidget& owner) : Form(FormBorder::FixedToolWindow, 7200, 3600) {
   static const bool accessible_factory = (QAccessible::installFactory(AccessibleKeyDialog), true);
   (void)accessible_factory;
   // Owned by the main window: kept above it, and modal while it is shown.
@@ -124,31 +124,31 @@ KeyDialog::KeyDialog(QWidget& owner) : Form(FormBorder::FixedToolWindow, 6480, 2
   KeyPlace->setReadOnly(true);
   KeyPlace->setAccessibleName(kPlaceName);
   KeyPlaceLabel->setBuddy(KeyPlace);
-  PlaceTwips(KeyPlace, 1560, 900, 4680, 300);
+  PlaceTwips(KeyPlace, 1560, 900, 5400, 300);
 
   Problem = new QLabel(client);
   Problem->setObjectName(QStringLiteral("Problem"));
   Problem->setTextFormat(Qt::PlainText);
   Problem->setWordWrap(true);
   Problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  PlaceTwips(Problem, 240, 1290, 6000, 660);
+  PlaceTwips(Problem, 240, 1320, 6720, 1080);
 
   NewKey = new CommandButton(client);
   NewKey->setObjectName(QStringLiteral("NewKey"));
   NewKey->setText(kNewKey);
-  PlaceTwips(NewKey, 240, 2040, 1920, 375);
+  PlaceTwips(NewKey, 240, 2520, 2160, 375);
   LoadKey = new CommandButton(client);
   LoadKey->setObjectName(QStringLiteral("LoadKey"));
   LoadKey->setText(kLoadKey);
-  PlaceTwips(LoadKey, 2280, 2040, 1920, 375);
+  PlaceTwips(LoadKey, 2520, 2520, 2160, 375);
   BuiltInKey = new CommandButton(client);
   BuiltInKey->setObjectName(QStringLiteral("BuiltInKey"));
   BuiltInKey->setText(kBuiltInKey);
-  PlaceTwips(BuiltInKey, 4320, 2040, 1920, 375);
+  PlaceTwips(BuiltInKey, 4800, 2520, 2160, 375);
   CloseButton = new CommandButton(client);
   CloseButton->setObjectName(QStringLiteral("CloseButton"));
   CloseButton->setText(kClose);
-  PlaceTwips(CloseButton, 5160, 240, 1080, 375);
+  PlaceTwips(CloseButton, 5880, 3060, 1080, 375);
 
   setTabOrder(NewKey, LoadKey);
   setTabOrder(LoadKey, BuiltInKey);
