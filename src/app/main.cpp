@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "system/CommandLine.h"
 #include "system/SettingsDirectory.h"
+#include "settings/KeyDialog.h"
 #include "settings/Options.h"
 #include "viewer/OpenFile.h"
 
@@ -97,6 +98,12 @@ int main(int argc, char** argv) {
   formMain.SetSpeedDialog([&]() -> tegami::Form* {
     if (!options) options = std::make_unique<tegami::Options>();
     return options.get();
+  });
+  // Owned by the main window, and gone before it.
+  std::unique_ptr<tegami::KeyDialog> keyDialog;
+  formMain.SetKeyDialog([&]() -> tegami::Form* {
+    if (!keyDialog) keyDialog = std::make_unique<tegami::KeyDialog>(formMain);
+    return keyDialog.get();
   });
   std::unique_ptr<tegami::OpenFile> openFile;
   const auto viewer = [&]() -> tegami::OpenFile& {

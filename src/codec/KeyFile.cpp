@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "codec/CharacterCipher.h"
+#include "codec/Sha256.h"
 #include "system/FileError.h"
 #include "system/NativePath.h"
 #include "system/ReadOnlyFile.h"
@@ -194,16 +195,14 @@ std::string FormatKeyFile(const MessageRecord& key) {
   std::string text =
       "# Tegami の鍵ファイル / Tegami key file\n"
       "#\n"
-      "# この鍵で書いた手紙は、同じ鍵ファイルを持つ Tegami でしか読めません。\n"
-      "# 使うには、プログラムと同じフォルダー（そこに書き込めないときは\n"
-      "# ~/.config/tegami/、Windows では %LOCALAPPDATA%\\tegami\\）に「鍵」という\n"
-      "# 名前で置きます。\n"
+      "# この鍵で書いた手紙は、同じ鍵を持つ Tegami でしか読めません。\n"
+      "# 使うには、Tegami の「オプション → 鍵…」で「鍵を読み込む…」を選び、\n"
+      "# このファイルを選びます（指紋を渡してくれた人と見比べてください）。\n"
       "# 鍵は手紙とは別の安全な方法で相手に渡してください。\n"
       "# Messages written with this key can be read only by a Tegami that has the\n"
-      "# same key file, named 鍵 in the program's folder (or, when that folder is\n"
-      "# not writable, in ~/.config/tegami/, on Windows %LOCALAPPDATA%\\tegami\\).\n"
-      "# Hand it to the other\n"
-      "# person by a safe way, never together with the messages.\n"
+      "# same key. To use it, choose オプション → 鍵… in Tegami, then 鍵を読み込む…,\n"
+      "# and pick this file (compare the fingerprint with the sender's).\n"
+      "# Hand it to the other person by a safe way, never together with the messages.\n"
       "#\n"
       "# Lines starting with # are comments. Masks: 0x0000 to 0x7FFF (hex or decimal).\n"
       "# Codes: printable ASCII, all eleven different, none the beginning of another.\n";
@@ -214,6 +213,32 @@ std::string FormatKeyFile(const MessageRecord& key) {
     text += std::string(KeyEntryName(kFirstDigitEntry + digit)) + " = " + ToUtf8(key.DigitCodes[digit]) + "\n";
   }
   return text;
+}
+
+std::string KeyFingerprint(const MessageRecord& key) {
+  // A line per entry, "NAME=VALUE": the code strings are printable ASCII
+  // without line ends, so no two keys have the same content.
+  std::string content = "Tegami key\n";
+  content += "FirstMask=" + Hex(key.FirstMask) + "\n";
+  content += "SecondMask=" + Hex(key.SecondMask) + "\n";
+  content += "MinusCode=" + ToUtf8(key.MinusCode) + "\n";
+  for (std::size_t digit = 0; digit < 10; ++digit) {
+    content += std::string(KeyEntryName(kFirstDigitEntry + digit)) + "=" + ToUtf8(key.DigitCodes[digit]) + "\n";
+  }
+  const Sha256Digest digest = Sha256(content);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string fingerprint;
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (i > 0 && i % 2 == 0) fingerprint.push_back('-');
+    fingerprint.push_back(kDigits[digest[i] >> 4]);
+    fingerprint.push_back(kDigits[digest[i] & 0xF]);
+  }
+  return fingerprint;
+}
+
+bool SameKey(const MessageRecord& a, const MessageRecord& b) {
+  return a.FirstMask == b.FirstMask && a.SecondMask == b.SecondMask && a.MinusCode == b.MinusCode &&
+         a.DigitCodes == b.DigitCodes;
 }
 
 }  // namespace tegami

@@ -74,6 +74,17 @@ void ParseKeyFile(std::string_view text, const std::filesystem::path& path, Mess
 // the format; ParseKeyFile reads it back to the same key.
 std::string FormatKeyFile(const MessageRecord& key);
 
+// The fingerprint of a key, for two people to compare over another channel:
+// four groups of four hexadecimal digits ("3F2A-91C0-7B4E-D215"), the first
+// 64 bits of the SHA-256 digest of the key's canonical content (the masks and
+// the code strings, one entry a line in a fixed order). The same key gives the
+// same fingerprint however its file is written (comments, order, line ends,
+// decimal or hexadecimal masks); the fingerprint shows nothing of the key.
+std::string KeyFingerprint(const MessageRecord& key);
+
+// Whether two records hold the same key (masks and code strings).
+bool SameKey(const MessageRecord& a, const MessageRecord& b);
+
 // The largest key file that is read: a key file is a few hundred bytes.
 inline constexpr std::size_t kMaxKeyFileSize = 64 * 1024;
 

@@ -98,6 +98,7 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   Close = File->addAction(QStringLiteral(u"閉じる"));
   Ooption = MenuBar->addMenu(QStringLiteral(u"オプション"));
   Option1 = Ooption->addAction(QStringLiteral(u"速度変更"));
+  Option2 = Ooption->addAction(QStringLiteral(u"鍵…"));
   File->setObjectName(QStringLiteral("File"));
   NewFile->setObjectName(QStringLiteral("NewFile"));
   Open->setObjectName(QStringLiteral("Open"));
@@ -106,6 +107,7 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   Close->setObjectName(QStringLiteral("Close"));
   Ooption->setObjectName(QStringLiteral("Ooption"));
   Option1->setObjectName(QStringLiteral("Option1"));
+  Option2->setObjectName(QStringLiteral("Option2"));
   // The usual keys of a desktop program; the menus show them beside the
   // captions, and the first of two is the one shown.
   NewFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -127,6 +129,7 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   connect(Saveas, &QAction::triggered, this, &FormMain::SaveasClick);
   connect(Close, &QAction::triggered, this, &FormMain::CloseClick);
   connect(Option1, &QAction::triggered, this, &FormMain::Option1Click);
+  connect(Option2, &QAction::triggered, this, &FormMain::Option2Click);
 }
 
 FormMain::~FormMain() = default;
@@ -142,6 +145,8 @@ void FormMain::SetSpeedDialog(Form* speed_dialog) {
 }
 
 void FormMain::SetSpeedDialog(std::function<Form*()> speed_dialog) { speed_dialog_ = std::move(speed_dialog); }
+
+void FormMain::SetKeyDialog(std::function<Form*()> key_dialog) { key_dialog_ = std::move(key_dialog); }
 
 SaveOption& FormMain::saveOption() {
   if (!save_option_) save_option_ = std::make_unique<SaveOption>(*this);
@@ -219,6 +224,13 @@ void FormMain::Option1Click() {
   if (!speed_dialog_) return;
   RunGuarded(this, QStringLiteral(u"速度変更を開けませんでした。"), [this] {
     if (Form* speed_dialog = speed_dialog_()) speed_dialog->ShowForm();
+  });
+}
+
+void FormMain::Option2Click() {
+  if (!key_dialog_) return;
+  RunGuarded(this, QStringLiteral(u"鍵の窓を開けませんでした。"), [this] {
+    if (Form* key_dialog = key_dialog_()) key_dialog->ShowForm();
   });
 }
 

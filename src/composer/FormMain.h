@@ -20,7 +20,8 @@ struct MessageRecord;
 // The composer: the first window of the program and the only one that lives
 // for the whole run. The user types a sender name into NameBox and the message
 // into Text; the file menu clears them, opens the viewer, saves through
-// SaveOption or ends the program; the option menu opens the speed dialog.
+// SaveOption or ends the program; the option menu opens the speed dialog
+// and the key window.
 //
 // The save item copies the current texts of Text and NameBox into their tags;
 // those two tags are the snapshot that SaveOption writes. SaveOption sets this
@@ -47,6 +48,8 @@ class FormMain : public Form {
   void SetViewer(std::function<Form*()> viewer);
   void SetSpeedDialog(Form* speed_dialog);
   void SetSpeedDialog(std::function<Form*()> speed_dialog);
+  // The key window that "鍵…" shows, given the same way.
+  void SetKeyDialog(std::function<Form*()> key_dialog);
 
   // Shows the viewer with a given message file (a full path) in place of the
   // open dialog's answer; a viewer already loaded is only brought to the
@@ -91,6 +94,7 @@ class FormMain : public Form {
   QAction* Close = nullptr;
   QMenu* Ooption = nullptr;
   QAction* Option1 = nullptr;
+  QAction* Option2 = nullptr;  // 鍵…
 
  protected:
   void OnUnload(bool& cancel) override;
@@ -105,9 +109,11 @@ class FormMain : public Form {
   void SaveasClick();
   void CloseClick();
   void Option1Click();
+  void Option2Click();
 
   std::function<Form*()> viewer_;
   std::function<Form*()> speed_dialog_;
+  std::function<Form*()> key_dialog_;
   MessageOpener message_opener_;
   MessagePreviewer message_previewer_;
   std::unique_ptr<SaveOption> save_option_;

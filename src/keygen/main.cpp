@@ -8,6 +8,7 @@
 
 #include "codec/KeyFile.h"
 #include "keygen/KeyGenerator.h"
+#include "keygen/KeyInstall.h"
 #include "system/CommandLine.h"
 #include "system/NativePath.h"
 #include "system/ProcessSetup.h"
@@ -16,17 +17,18 @@ namespace {
 
 constexpr const char* kUsage =
     "使い方: tegami-keygen [--long] パス\n"
-    "  新しい鍵ファイルをランダムに作り、パスに書きます。既にあるファイルは上書きしません。\n"
+    "  新しい鍵ファイルをランダムに作り、パスに書いて、その鍵の指紋を表示します。\n"
+    "  既にあるファイルは上書きしません。\n"
     "  --long  符号をすべて英数字 4 文字にします（既定は数字 1 文字と、英字と数字のマイナス符号）。\n"
-    "  使うには、できたファイルをプログラムと同じフォルダー（そこに書き込めないときは\n"
-    "  ~/.config/tegami/、Windows では %LOCALAPPDATA%\\tegami\\）に「鍵」という名前で置きます。\n"
+    "  ふつうは Tegami の「オプション → 鍵…」で鍵を作り、読み込みます。このコマンドで作った\n"
+    "  鍵ファイルも、その窓の「鍵を読み込む…」で使い始められます。\n"
     "Usage: tegami-keygen [--long] PATH\n"
-    "  Writes a new random key file at PATH; an existing file is never overwritten.\n"
+    "  Writes a new random key file at PATH and prints the key's fingerprint;\n"
+    "  an existing file is never overwritten.\n"
     "  --long  code strings of four letters or digits (default: single digits and a\n"
     "          letter-and-digit minus code).\n"
-    "  To use the key, put the file beside the program (or, when the program's folder\n"
-    "  is not writable, in ~/.config/tegami/, on Windows %LOCALAPPDATA%\\tegami\\)\n"
-    "  under the name 鍵.\n";
+    "  Keys are usually made and taken up in Tegami's own window, オプション → 鍵…;\n"
+    "  a key file made here is taken up there with 鍵を読み込む….\n";
 
 }  // namespace
 
@@ -55,21 +57,16 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path path = tegami::NativePath(*path_text);
   const std::string shown = tegami::ToUtf8(*path_text);
+  std::string fingerprint;
   try {
     const tegami::MessageRecord key = tegami::MakeRandomKey(form);
-    const std::string text = tegami::FormatKeyFile(key);
-    // The file must read back as this very key before it is written.
-    tegami::MessageRecord check;
-    tegami::ParseKeyFile(text, path, check);
-    if (check.MinusCode != key.MinusCode || check.DigitCodes != key.DigitCodes ||
-        check.FirstMask != key.FirstMask || check.SecondMask != key.SecondMask) {
-      throw std::logic_error("鍵ファイルの書式が鍵を表せません");
-    }
-    tegami::CreatePrivateFile(path, text);
+    tegami::WriteNewKeyFile(path, key);
+    fingerprint = tegami::KeyFingerprint(key);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tegami-keygen: %s\n", error.what());
     return 1;
   }
-  std::printf("鍵ファイルを作りました: %s\nWrote a new key file: %s\n", shown.c_str(), shown.c_str());
+  std::printf("鍵ファイルを作りました: %s\n指紋: %s\nWrote a new key file: %s\nFingerprint: %s\n", shown.c_str(),
+              fingerprint.c_str(), shown.c_str(), fingerprint.c_str());
   return 0;
 }

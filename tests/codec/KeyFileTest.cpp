@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "codec/CipherDecode.h"
@@ -42,11 +43,6 @@ class KeyFileTest : public ::testing::Test {
 
   TempDirectory folder_;
 };
-
-bool SameKey(const MessageRecord& a, const MessageRecord& b) {
-  return a.FirstMask == b.FirstMask && a.SecondMask == b.SecondMask && a.MinusCode == b.MinusCode &&
-         a.DigitCodes == b.DigitCodes;
-}
 
 TEST_F(KeyFileTest, NoKeyFileGivesTheBuiltInKeyAndTheSameFilesAsEver) {
   MessageRecord record;
@@ -185,6 +181,84 @@ TEST_F(KeyFileTest, LinesMayEndInCarriageReturnsAlone) {
   MessageRecord record;
   ParseKeyFile(KeyText("\r"), KeyFile(), record);
   EXPECT_TRUE(SameKey(record, MultiCharacterKey()));
+}
+
+// A line is counted once whatever ends it: a reader that took the LF of a
+// CR LF pair for a line of its own would name line 25 for line 13.
+TEST_F(KeyFileTest, LinesAreCountedOnceWhateverEndsThem) {
+  for (const char* line_end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(line_end)));
+    struct Case {
+      std::string text;
+      std::size_t line;
+    } cases[] = {
+        {Replaced(KeyText(line_end), "Digit9 = M~ !", "Digit9 = FGH"), 13},
+        {Replaced(KeyText(line_end), "SecondMask = 0x0F0F", "SecondMask = 0x8000"), 2},
+        {"# 鍵" + std::string(line_end) + line_end + Replaced(KeyText(line_end), "Digit4 = FGH", "Digit4 FGH"), 10},
+    };
+    for (const auto& c : cases) {
+      MessageRecord record;
+      try {
+        ParseKeyFile(c.text, "/keys/鍵", record);
+        ADD_FAILURE() << "no KeyFileError";
+      } catch (const KeyFileError& error) {
+        EXPECT_EQ(error.line(), c.line) << error.what();
+        EXPECT_NE(std::string(error.what()).find(" " + std::to_string(c.line) + " 行目"), std::string::npos)
+            << error.what();
+      }
+    }
+  }
+}
+
+// 0x7FFF is the largest mask allowed, in either notation; one more is refused.
+TEST_F(KeyFileTest, TheLargestMaskIsAllowed) {
+  std::string text = Replaced(KeyText("\n", "0x7FFF"), "SecondMask = 0x0F0F", "SecondMask = 32767");
+  MessageRecord record;
+  ParseKeyFile(text, KeyFile(), record);
+  EXPECT_EQ(record.FirstMask, 0x7FFF);
+  EXPECT_EQ(record.SecondMask, 0x7FFF);
+  EXPECT_THROW(ParseKeyFile(Replaced(text, "32767", "32768"), KeyFile(), record), KeyFileError);
+}
+
+// The fingerprint two people compare: of the key, not of its file's text.
+TEST_F(KeyFileTest, TheFingerprintIsTheKeysWhateverItsFileAndDiffersBetweenKeys) {
+  // Pinned: every build and system shows the same fingerprint for a key.
+  EXPECT_EQ(KeyFingerprint(BuiltInKey()), "CCBB-6568-364B-41EA");
+  EXPECT_EQ(KeyFingerprint(MultiCharacterKey()), "D09D-B72F-609C-B022");
+
+  // The same key written three ways.
+  for (const std::string& text : {FormatKeyFile(MultiCharacterKey()), KeyText("\r\n"),
+                                  Replaced(KeyText("\n"), "SecondMask = 0x0F0F", "# again\nSecondMask = 3855")}) {
+    MessageRecord record;
+    ParseKeyFile(text, KeyFile(), record);
+    EXPECT_EQ(KeyFingerprint(record), KeyFingerprint(MultiCharacterKey()));
+  }
+
+  // A change of any one entry changes it.
+  std::set<std::string> seen = {KeyFingerprint(MultiCharacterKey())};
+  for (std::size_t entry = 0; entry < 13; ++entry) {
+    MessageRecord changed = MultiCharacterKey();
+    if (entry == 0) changed.FirstMask ^= 1;
+    if (entry == 1) changed.SecondMask ^= 0x4000;
+    if (entry == 2) changed.MinusCode = u"Neh";
+    if (entry >= 3) changed.DigitCodes[entry - 3] += u"Z";
+    EXPECT_TRUE(seen.insert(KeyFingerprint(changed)).second) << "entry " << entry;
+  }
+  // Swapping two code strings is another key too.
+  MessageRecord swapped = MultiCharacterKey();
+  std::swap(swapped.DigitCodes[0], swapped.DigitCodes[3]);
+  EXPECT_TRUE(seen.insert(KeyFingerprint(swapped)).second);
+
+  // Four groups of four hexadecimal digits that quote nothing of the key.
+  const std::string shown = KeyFingerprint(MultiCharacterKey());
+  ASSERT_EQ(shown.size(), 19u) << shown;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i % 5 == 4) {
+      EXPECT_EQ(shown[i], '-') << shown;
+    } else {
+      EXPECT_NE(std::string_view("0123456789ABCDEF").find(shown[i]), std::string_view::npos) << shown;
+    }
+  }
 }
 
 // A message may be shown to anyone at the screen: it names the line, the entry

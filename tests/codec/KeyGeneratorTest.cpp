@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <random>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -42,6 +45,40 @@ TEST(KeyGeneratorTest, RandomKeysAreSoundAndOfTheirForm) {
   EXPECT_GT(minus_codes.size(), 100u) << "the minus codes hardly vary";
 }
 
+// Random bytes from a seeded generator, the same at every run.
+RandomBytes SeededSource(std::uint32_t seed) {
+  return [generator = std::make_shared<std::mt19937>(seed)](std::span<unsigned char> bytes) {
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>((*generator)() & 0xFF);
+  };
+}
+
+// Every digit code lands in every place, about equally often: a shuffle that
+// never left a digit where it stands would make only a fraction of the keys.
+TEST(KeyGeneratorTest, TheShuffleLeavesEveryDigitInEveryPlace) {
+  constexpr int kKeys = 2000;
+  const RandomBytes source = SeededSource(20261220);
+  std::array<std::array<int, 10>, 10> seen{};  // [digit][its code]
+  for (int i = 0; i < kKeys; ++i) {
+    const MessageRecord key = MakeRandomKey(KeyForm::kShipped, source);
+    for (std::size_t digit = 0; digit < 10; ++digit) ++seen[digit][key.DigitCodes[digit][0] - u'0'];
+  }
+  for (std::size_t digit = 0; digit < 10; ++digit) {
+    for (std::size_t code = 0; code < 10; ++code) {
+      // 200 expected; 100 and 300 lie seven standard deviations away.
+      EXPECT_GT(seen[digit][code], 100) << "digit " << digit << " as " << code;
+      EXPECT_LT(seen[digit][code], 300) << "digit " << digit << " as " << code;
+    }
+  }
+}
+
+// Many keys, many fingerprints: no two alike.
+TEST(KeyGeneratorTest, RandomKeysHaveDistinctFingerprints) {
+  const RandomBytes source = SeededSource(7);
+  std::set<std::string> fingerprints;
+  for (int i = 0; i < 1000; ++i) fingerprints.insert(KeyFingerprint(MakeRandomKey(KeyForm::kShipped, source)));
+  EXPECT_EQ(fingerprints.size(), 1000u);
+}
+
 TEST(KeyGeneratorTest, RejectionSamplingStaysUniformAndTerminates) {
   // A source that gives the largest 32-bit value first, which must be thrown
   // away for a bound that does not divide 2^32, and zeros after it.
@@ -72,8 +109,21 @@ TEST(KeyGeneratorTest, CreatePrivateFileIsTheOwnersOnlyAndNeverOverwrites) {
 
 // Runs the program; `without_room` first sets a file size limit of 0 (POSIX
 // systems only).
-int RunKeygen(const std::vector<std::filesystem::path>& arguments, bool without_room = false) {
-  return testing::RunQuietly(std::filesystem::path(TEGAMI_KEYGEN_PATH), arguments, without_room);
+int RunKeygen(const std::vector<std::filesystem::path>& arguments, bool without_room = false,
+              const std::filesystem::path& output = {}) {
+  return testing::RunQuietly(std::filesystem::path(TEGAMI_KEYGEN_PATH), arguments, without_room, output);
+}
+
+// What the program prints is what the key window shows for the key it wrote.
+TEST(KeyGeneratorTest, TheProgramPrintsTheFingerprintOfTheKeyItWrote) {
+  TempDirectory folder;
+  ASSERT_EQ(RunKeygen({folder / u8"鍵"}, false, folder / "output"), 0);
+  MessageRecord key;
+  LoadKeyFile(folder / u8"鍵", key);
+  const std::string output = ReadFileBytes(folder / "output");
+  const std::string fingerprint = KeyFingerprint(key);
+  EXPECT_NE(output.find("指紋: " + fingerprint), std::string::npos) << output;
+  EXPECT_NE(output.find("Fingerprint: " + fingerprint), std::string::npos) << output;
 }
 
 TEST(KeyGeneratorTest, TheProgramWritesAKeyFileThatLoadsAndRefusesToOverwriteIt) {

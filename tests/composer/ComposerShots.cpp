@@ -1,8 +1,9 @@
 // Takes the screenshots of the composer for the README: FormMain with a
 // sample name and message, then SaveOption with a few choices made. Runs on a
 // real display (scripts/screenshots.sh starts one under Xvfb) and
-// writes composer-main.png, composer-saveoption.png and options.png (the
-// speed dialog) into the folder given as its argument.
+// writes composer-main.png, composer-saveoption.png, options.png (the
+// speed dialog) and key.png (the key window with a group key) into the folder
+// given as its argument.
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -15,9 +16,12 @@
 #include "composer/ProgramIcon.h"
 #include "composer/SaveOption.h"
 #include "platform/Application.h"
+#include "system/FileReplace.h"
 #include "system/NativePath.h"
 #include "system/ProgramDirectory.h"
 #include "platform/Prompts.h"
+#include "codec/KeyFile.h"
+#include "settings/KeyDialog.h"
 #include "settings/Options.h"
 #include "support/Screenshot.h"
 
@@ -58,6 +62,20 @@ int main(int argc, char** argv) {
   options.MoveTwips(1500 + 5800, 1500 + 4500);
   options.ShowForm();
   if (!tegami::testing::ShootWindow(options, output.filePath(QStringLiteral("options.png")))) return 1;
+  options.UnloadForm();
+
+  // The key window over a group key of the same scratch folder.
+  tegami::MessageRecord key;
+  tegami::LoadCodeTable(key);
+  key.FirstMask = 0x2D51;
+  key.SecondMask = 0x0A3E;
+  tegami::CreatePrivateFile(tegami::NativePath(scratch.filePath(QStringLiteral(u"鍵")).toStdU16String()),
+                            tegami::FormatKeyFile(key));
+  tegami::KeyDialog key_dialog(main);
+  key_dialog.MoveTwips(1500 + 5800, 1500 + 4500);
+  key_dialog.ShowForm();
+  if (!tegami::testing::ShootWindow(key_dialog, output.filePath(QStringLiteral("key.png")))) return 1;
+  key_dialog.UnloadForm();
 
   tegami::SetPrompts(nullptr);
   return 0;

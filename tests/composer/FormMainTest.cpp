@@ -92,8 +92,11 @@ TEST_F(FormMainTest, MenusCarryTheirCaptionsInOrder) {
   for (const QAction* item : main.File->actions()) items << (item->isSeparator() ? QStringLiteral("-") : item->text());
   EXPECT_EQ(items, (QStringList{QStringLiteral(u"新規作成"), QStringLiteral(u"開く"), QStringLiteral(u"名前を付けて保存"),
                                 QStringLiteral("-"), QStringLiteral(u"閉じる")}));
-  ASSERT_EQ(main.Ooption->actions().size(), 1);
+  ASSERT_EQ(main.Ooption->actions().size(), 2);
   EXPECT_EQ(main.Ooption->actions()[0]->text(), QStringLiteral(u"速度変更"));
+  // One item more than the speed dialog's, after it.
+  EXPECT_EQ(main.Ooption->actions()[1], main.Option2);
+  EXPECT_EQ(main.Option2->text(), QStringLiteral(u"鍵…"));
   for (const QAction* item : main.File->actions() + main.Ooption->actions()) EXPECT_TRUE(item->isEnabled());
 }
 
@@ -111,6 +114,7 @@ TEST_F(FormMainTest, ShortcutsRunTheirItems) {
       {main.Open, {QKeySequence(QStringLiteral("Ctrl+O"))}},
       {main.Saveas, {QKeySequence(QStringLiteral("Ctrl+Shift+S")), QKeySequence(QStringLiteral("Ctrl+S"))}},
       {main.Option1, {}},
+      {main.Option2, {}},
       {main.Close, {QKeySequence(QStringLiteral("Ctrl+Q"))}},
   };
   for (const Case& c : cases) {
@@ -167,17 +171,23 @@ TEST_F(FormMainTest, NewFileLeavesAnOpenSaveOptionWithItsSnapshot) {
 TEST_F(FormMainTest, ItemsShowTheirWindowsLoadingThemOnce) {
   CountingWindow viewer;
   CountingWindow speed;
+  CountingWindow key;
   main.SetViewer(&viewer);
   main.SetSpeedDialog(&speed);
+  main.SetKeyDialog([&key]() -> Form* { return &key; });
 
   main.Open->trigger();
   main.Option1->trigger();
+  main.Option2->trigger();
   main.Open->trigger();
   main.Option1->trigger();
+  main.Option2->trigger();
   EXPECT_EQ(viewer.loads, 1);
   EXPECT_EQ(speed.loads, 1);
+  EXPECT_EQ(key.loads, 1);
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_TRUE(speed.isVisible());
+  EXPECT_TRUE(key.isVisible());
 }
 
 }  // namespace

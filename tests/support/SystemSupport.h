@@ -105,8 +105,9 @@ void SetEnvironmentDefault(const char* name, const char* value);
 // quoted for the system's shell), its output thrown away, and returns its exit
 // status (-1 when it did not end normally).
 // `without_room` runs it under a file size limit of 0 (ignored on Windows,
-// which has none).
+// which has none). Its standard output goes to the file `output` when one is
+// given.
 int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
-               bool without_room = false);
+               bool without_room = false, const std::filesystem::path& output = {});
 
 }  // namespace tegami::testing

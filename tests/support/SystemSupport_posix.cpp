@@ -82,11 +82,12 @@ bool OwnerOnly(const std::filesystem::path& path) { return PermissionBits(path) 
 void SetEnvironmentDefault(const char* name, const char* value) { ::setenv(name, value, 0); }
 
 int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments,
-               bool without_room) {
+               bool without_room, const std::filesystem::path& output) {
   auto quoted = [](const std::filesystem::path& text) { return "'" + text.string() + "'"; };
   std::string command = (without_room ? "ulimit -f 0; " : "") + quoted(program);
   for (const auto& argument : arguments) command += " " + quoted(argument);
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  const std::string to = output.empty() ? std::string("/dev/null") : quoted(output);
+  const int status = std::system((command + " >" + to + " 2>/dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -83,12 +83,14 @@ void SetEnvironmentDefault(const char* name, const char* value) {
   if (std::getenv(name) == nullptr) ::_putenv_s(name, value);
 }
 
-int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments, bool) {
+int RunQuietly(const std::filesystem::path& program, const std::vector<std::filesystem::path>& arguments, bool,
+               const std::filesystem::path& output) {
   // Wide all through, so that Japanese names arrive whole; cmd.exe takes the
   // outer quotes off a line that starts with one.
   std::wstring command = L"\"\"" + std::filesystem::absolute(program).make_preferred().native() + L"\"";
   for (const auto& argument : arguments) command += L" \"" + argument.native() + L"\"";
-  return ::_wsystem((command + L" >NUL 2>&1\"").c_str());
+  const std::wstring to = output.empty() ? std::wstring(L"NUL") : L"\"" + output.native() + L"\"";
+  return ::_wsystem((command + L" >" + to + L" 2>NUL\"").c_str());
 }
 
 }  // namespace tegami::testing
