@@ -41,6 +41,9 @@ constexpr std::u16string_view kOpenTitle = u"ファイルを開く";
 const QString kPasswordPrompt = QStringLiteral(u"PassWordを入力してください。");
 const QString kPasswordTitle = QStringLiteral("PassWord");
 const QString kWrongPassword = QStringLiteral(u"PassWordが違います。");
+const QString kStillReadable =
+    QStringLiteral(u"メッセージファイルを消去しましたが、このファイルには別の名前（ハードリンク）もあるため、"
+                   u"メッセージはその名前でまだ読めます。");
 
 std::int32_t TextLength(const MessageRecord& record) {
   return static_cast<std::int32_t>(record.DecodedText.size());
@@ -188,9 +191,16 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
   }
   if (record_.DeleteMode == 1) {
     // The message is shown all the same; the user learns that the file stays.
+    ErasedFile erased = ErasedFile::kGone;
     RunGuarded(this, QStringLiteral(u"開いたら消去する設定のメッセージファイルを消去できませんでした。"),
-               [&] { EraseMessageFile(decoded); });
+               [&] { erased = EraseMessageFile(decoded); });
     if (IsProgramEnding()) return Outcome::Stopped;
+    // Mended: erasing one name of a file with others left the message readable
+    // without a word.
+    if (erased == ErasedFile::kStillUnderAnotherName) {
+      CurrentPrompts().MessageBox(this, kStillReadable, ProgramTitle());
+      if (IsProgramEnding()) return Outcome::Stopped;
+    }
   }
 
   SetCaption(QString::fromStdU16String(record_.OpenPath));
@@ -244,10 +254,10 @@ void OpenFile::ReadSpeedSettings() {
   staff_scroll_delay_ = speeds.StaffScrollDelay;
 }
 
-void OpenFile::EraseMessageFile(const FileIdentity& decoded) const {
+ErasedFile OpenFile::EraseMessageFile(const FileIdentity& decoded) const {
   // Mended: removing by name alone took a link for the message and let a file
   // swapped in meanwhile (or an empty folder) be removed in its place.
-  EraseFileByIdentity(NativePath(record_.OpenPath), decoded);
+  return EraseFileByIdentity(NativePath(record_.OpenPath), decoded);
 }
 
 bool OpenFile::AskPassword() {

@@ -11,6 +11,7 @@
 #include "platform/Daiarog.h"
 #include "platform/Form.h"
 #include "platform/PictureBox.h"
+#include "system/FileErase.h"
 #include "viewer/TextLayout.h"
 
 class QScrollBar;
@@ -94,7 +95,7 @@ class OpenFile : public Form {
   Outcome RunLoadSequence();
   void ReadSpeedSettings();
   // Erases the file that was decoded, not whatever OpenPath names by now.
-  void EraseMessageFile(const FileIdentity& decoded) const;
+  ErasedFile EraseMessageFile(const FileIdentity& decoded) const;
   bool AskPassword();
   Outcome Play();
 

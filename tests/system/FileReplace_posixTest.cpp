@@ -1,9 +1,12 @@
 // The POSIX ways of saving: through an unnamed file and through a named
 // temporary file, the temporary files of killed saves, private files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "system/FileError.h"
 #include "system/FileReplace.h"
@@ -80,40 +83,61 @@ TEST(FileReplacePosixTest, TheNamedWayLeavesNoTemporaryFile) {
   EXPECT_EQ(ListFolder(folder.path()), "m.dtrs");
 }
 
-pid_t GonePid() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
+// A file open and locked as a running save holds its temporary file.
+class HeldAsByASave {
+ public:
+  explicit HeldAsByASave(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &lock), 0) << std::strerror(errno);
+  }
+  ~HeldAsByASave() { ::close(fd_); }
 
-// A save killed after its temporary file got a name leaves it; the next save
-// into that folder removes it, and only such files.
-TEST(FileReplacePosixTest, TemporaryFilesOfKilledSavesGoAtTheNextSave) {
-  TempDirectory folder;
-  const std::string gone = std::to_string(GonePid());
-  const std::string alive = std::to_string(::getpid());
-  const std::string stale[] = {
-      ".tegami-" + gone + "-0123456789abcdef.tmp",
-      ".m.dtrs.tmp-Ab3xYz",  // as earlier versions named them
-  };
-  const std::string kept[] = {
-      ".tegami-" + alive + "-0123456789abcdef.tmp",  // a save that may still be running
-      ".tegami-" + gone + "-0123456789abcdef.tmp.txt",
-      ".tegami-" + gone + "-0123.tmp",
-      ".other.dtrs.tmp-Ab3xYz",  // beside another file: that file's save may be running
-      ".m.dtrs.tmp-Ab3xYz7",
+ private:
+  int fd_;
+};
+
+// A save killed after its temporary file got a name leaves it at the folder's
+// temporary name for that file, unlocked; the next save of that file removes
+// it, and nothing else: not a file that a running save holds, not a folder,
+// not the files of other programs, whatever they are named.
+TEST(FileReplacePosixTest, OnlyTheTemporaryFileOfAKilledSaveGoesAtTheNextSave) {
+  const std::string temporary = posix::SharedTemporaryName("m.dtrs");
+  const std::string others[] = {
+      ".m.dtrs.tmp-Ab3xYz",  // as another editor names its temporary files
+      posix::SharedTemporaryName("other.dtrs"),  // another file's save may be running
+      ".tegami-0123456789abcdef.tmp.txt",
       "notes.tmp",
   };
-  for (const auto& name : stale) WriteFileBytes(folder / name, "stale");
-  for (const auto& name : kept) WriteFileBytes(folder / name, "kept");
-  std::filesystem::create_directory(folder / (".tegami-" + gone + "-fedcba9876543210.tmp"));
-
-  ReplaceFileAtomically(folder / "m.dtrs", "new");
-
-  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
-  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
-  EXPECT_TRUE(std::filesystem::is_directory(folder / (".tegami-" + gone + "-fedcba9876543210.tmp")));
+  for (const auto way : {posix::NewFile::kUnnamedWherePossible, posix::NewFile::kNamed}) {
+    SCOPED_TRACE(way == posix::NewFile::kNamed ? "named" : "unnamed");
+    {
+      TempDirectory folder;
+      WriteFileBytes(folder / temporary, "killed");
+      for (const auto& name : others) WriteFileBytes(folder / name, "kept");
+      posix::ReplaceFileAtomically(folder / "m.dtrs", "new", way);
+      EXPECT_FALSE(std::filesystem::exists(folder / temporary));
+      for (const auto& name : others) EXPECT_EQ(ReadFileBytes(folder / name), "kept") << name;
+      EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
+    }
+    {
+      TempDirectory folder;
+      WriteFileBytes(folder / temporary, "running");
+      const HeldAsByASave running(folder / temporary);
+      posix::ReplaceFileAtomically(folder / "m.dtrs", "new", way);
+      EXPECT_EQ(ReadFileBytes(folder / temporary), "running");
+      EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
+      EXPECT_EQ(ListFolder(folder.path()), temporary + " m.dtrs") << "a temporary file of its own stayed";
+    }
+    {
+      TempDirectory folder;
+      std::filesystem::create_directory(folder / temporary);
+      posix::ReplaceFileAtomically(folder / "m.dtrs", "new", way);
+      EXPECT_TRUE(std::filesystem::is_directory(folder / temporary));
+      EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
+    }
+  }
 }
 
 TEST(FileReplacePosixTest, WhatIsNoRegularFileIsNotReplaced) {

@@ -56,7 +56,7 @@ TEST_F(PermissionTest, AFolderThatCannotBeWrittenKeepsWhatItHolds) {
       {"save a new file", [&] { ReplaceFileAtomically(folder / "new.dtrs", "new"); }, "保存できません"},
       {"create a key file", [&] { CreatePrivateFile(folder / u8"鍵", "key"); }, "作れません"},
       {"erase the file read",
-       [&] { EraseFileByIdentity(folder / "m.dtrs", ReadOnlyFile(folder / "m.dtrs").identity()); }, "消去できません"},
+       [&] { (void)EraseFileByIdentity(folder / "m.dtrs", ReadOnlyFile(folder / "m.dtrs").identity()); }, "消去できません"},
   };
   const Mode read_only(folder.path(), 0500);
   for (const auto& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(PermissionTest, ALinkThatCannotBeRemovedIsReportedAfterItsTargetIsErased)
   const FileIdentity read = ReadOnlyFile(links / "m.dtrs").identity();
   const Mode read_only(links, 0500);
   try {
-    EraseFileByIdentity(links / "m.dtrs", read);
+    (void)EraseFileByIdentity(links / "m.dtrs", read);
     ADD_FAILURE() << "no error";
   } catch (const FileError& error) {
     EXPECT_NE(std::string(error.what()).find(std::string(kDenied) + "。リンク先のファイルは消去しました"),
