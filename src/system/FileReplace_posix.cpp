@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +250,22 @@ std::optional<std::string> NameTemporarily(int fd, int folder, const std::string
   throw MakeFileError(target, kCannotSave, EEXIST);
 }
 
+// Gives the file `temporary` in `folder` the name `name` as well, or instead,
+// without replacing anything: 0 or the errno (EEXIST when the name is taken).
+// A second hard link where the file system has them; elsewhere (FAT) a rename
+// that replaces nothing, or, where the file system cannot rename so either, a
+// rename once the name was seen free.
+int NameWithoutReplacing(int folder, const std::string& temporary, const std::string& name) {
+  if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0) return 0;
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat existing {};
+  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+}
+
 // Renames the new file over the old one; on failure the new file goes.
 void RenameOver(int folder, const std::string& temporary, const std::string& name,
                 const std::filesystem::path& target) {
@@ -415,8 +432,14 @@ void CreatePrivateFile(const std::filesystem::path& path, std::string_view conte
     }
   }
   const NamedFile temporary = WriteNamed(folder.get(), name, OnePiece(contents), kPrivate, path, kCannotCreate);
-  const int error = ::linkat(folder.get(), temporary.name.c_str(), folder.get(), name.c_str(), 0) == 0 ? 0 : errno;
-  ::unlinkat(folder.get(), temporary.name.c_str(), 0);
+  const int error = NameWithoutReplacing(folder.get(), temporary.name, name);
+  // The temporary name goes unless a rename took it already.
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(temporary.file.get(), &opened) == 0 &&
+      ::fstatat(folder.get(), temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named)) {
+    ::unlinkat(folder.get(), temporary.name.c_str(), 0);
+  }
   if (error != 0) throw MakeFileError(path, kCannotCreate, error);
   ::fsync(folder.get());
 }

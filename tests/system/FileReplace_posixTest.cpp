@@ -2,10 +2,12 @@
 // temporary file, the temporary files of killed saves, private files.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "system/FileError.h"
@@ -137,6 +139,87 @@ TEST(FileReplacePosixTest, OnlyTheTemporaryFileOfAKilledSaveGoesAtTheNextSave) {
       EXPECT_TRUE(std::filesystem::is_directory(folder / temporary));
       EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
     }
+  }
+}
+
+// Root saving over another user's file gives the new file back to that user
+// and group: otherwise its owner could no longer read it.
+TEST(FileReplacePosixTest, ASaveByRootKeepsTheOwnerAndGroupOfTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user (PermissionTest covers a user)";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  for (const auto way : {posix::NewFile::kUnnamedWherePossible, posix::NewFile::kNamed}) {
+    TempDirectory folder;
+    WriteFileBytes(folder / "m.dtrs", "earlier");
+    ASSERT_EQ(::chown((folder / "m.dtrs").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod((folder / "m.dtrs").c_str(), 0600), 0);
+    posix::ReplaceFileAtomically(folder / "m.dtrs", "new", way);
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "m.dtrs").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody->pw_uid);
+    EXPECT_EQ(info.st_gid, nobody->pw_gid);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
+  }
+}
+
+// Runs `command` through the shell; true when it ended with status 0.
+bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A FAT file system through FUSE, mounted for the life of the object, as a
+// USB stick is: no owners, no modes, no unnamed files. Empty where the
+// system has no FUSE or the tools are missing.
+class FatFileSystem {
+ public:
+  FatFileSystem() {
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      why_not_ = "/dev/fuse is missing or cannot be opened";
+      return;
+    }
+    const std::string image = (folder_ / "fat.img").string();
+    std::filesystem::create_directory(mount_point());
+    if (!Run("truncate -s 8M " + image) || !Run("mkfs.vfat " + image)) {
+      why_not_ = "mkfs.vfat (dosfstools) is missing";
+      return;
+    }
+    if (!Run("fusefat -o rw+ " + image + " " + mount_point().string())) {
+      why_not_ = "fusefat cannot mount a FAT image here (scripts/ensure-deps.sh --test installs it)";
+      return;
+    }
+    mounted_ = true;
+  }
+  ~FatFileSystem() {
+    if (mounted_ && !Run("fusermount -u " + mount_point().string())) Run("umount " + mount_point().string());
+  }
+  FatFileSystem(const FatFileSystem&) = delete;
+  FatFileSystem& operator=(const FatFileSystem&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& why_not() const { return why_not_; }
+  std::filesystem::path mount_point() const { return folder_ / "mnt"; }
+
+ private:
+  TempDirectory folder_;
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+// Where the file system refuses every mode and owner, saving over a file,
+// saving anew and making a key file all work: the refusal is no failure.
+TEST(FileReplacePosixTest, SavesWorkOnAFileSystemWithoutOwnersOrModes) {
+  const FatFileSystem fat;
+  if (!fat.mounted()) GTEST_SKIP() << "no FAT file system to try: " << fat.why_not();
+  const std::filesystem::path folder = fat.mount_point();
+  for (const auto way : {posix::NewFile::kUnnamedWherePossible, posix::NewFile::kNamed}) {
+    SCOPED_TRACE(way == posix::NewFile::kNamed ? "named" : "unnamed");
+    posix::ReplaceFileAtomically(folder / "m.dtrs", "first", way);
+    EXPECT_NO_THROW(posix::ReplaceFileAtomically(folder / "m.dtrs", "second", way));
+    EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "second");
+    EXPECT_NO_THROW(posix::CreatePrivateFile(folder / "key", "key", way));
+    EXPECT_EQ(ReadFileBytes(folder / "key"), "key");
+    EXPECT_EQ(ListFolder(folder), "key m.dtrs");
+    std::filesystem::remove(folder / "key");
+    std::filesystem::remove(folder / "m.dtrs");
   }
 }
 

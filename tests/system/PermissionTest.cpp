@@ -3,9 +3,13 @@
 // label "unprivileged"; .ci/run runs them as one) and skip as root.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "codec/KeyFile.h"
 #include "system/FileErase.h"
@@ -43,6 +47,28 @@ class PermissionTest : public ::testing::Test {
   void SetUp() override { TEGAMI_SKIP_UNLESS_PERMISSIONS_ARE_ENFORCED(); }
   TempDirectory folder;
 };
+
+// An ordinary user saving over a file of a group that the user is in, other
+// than the user's own: the new file keeps that group, so the group can still
+// read it.
+TEST_F(PermissionTest, ASaveKeepsTheGroupOfTheFile) {
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+  const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+  if (other == groups.end()) {
+    GTEST_SKIP() << "this user is in no group besides its own (scripts/test-unprivileged.sh gives nobody one)";
+  }
+  WriteFileBytes(folder / "m.dtrs", "earlier");
+  ASSERT_EQ(::chown((folder / "m.dtrs").c_str(), static_cast<uid_t>(-1), *other), 0);
+  ASSERT_EQ(::chmod((folder / "m.dtrs").c_str(), 0640), 0);
+  ReplaceFileAtomically(folder / "m.dtrs", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "m.dtrs").c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, *other);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
+}
 
 // Where the folder cannot be written, nothing changes and the message says why.
 TEST_F(PermissionTest, AFolderThatCannotBeWrittenKeepsWhatItHolds) {
