@@ -155,9 +155,11 @@ int Keep(int fd, const Kept& kept) {
   if (::fstat(fd, &now) != 0) return errno;
   const bool owner_differs = kept.owner != kAnyOwner && now.st_uid != kept.owner;
   const bool group_differs = kept.group != kAnyGroup && now.st_gid != kept.group;
-  if ((owner_differs || group_differs) && ::fchown(fd, kept.owner, kept.group) != 0) {
-    if (!IsRefusal(errno)) return errno;
-    if (group_differs && ::fchown(fd, kAnyOwner, kept.group) != 0 && !IsRefusal(errno)) return errno;
+  if (owner_differs || group_differs) {
+    if (::fchown(fd, kept.owner, kept.group) != 0) {
+      if (!IsRefusal(errno)) return errno;
+      if (group_differs && ::fchown(fd, kAnyOwner, kept.group) != 0 && !IsRefusal(errno)) return errno;
+    }
     if (::fstat(fd, &now) != 0) return errno;
   }
   mode_t mode = kept.mode;
