@@ -106,14 +106,14 @@ OpenFile::OpenFile(const Form& main_window)
 
 OpenFile::~OpenFile() = default;
 
-void OpenFile::ShowFile(const std::u16string& path) {
+void OpenFile::ShowFile(const std::filesystem::path& path) {
   if (IsLoaded()) {
     ShowForm();
     return;
   }
   // A load that ends before it comes to the file leaves it to no later load.
   struct Forget {
-    std::optional<std::u16string>& path;
+    std::optional<std::filesystem::path>& path;
     ~Forget() { path.reset(); }
   } forget{given_path_};
   given_path_ = path;
@@ -175,10 +175,14 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
     return Outcome::Stopped;
   }
 
+  // OpenPath is the path's text, to be shown; the file read and erased is
+  // open_file_, which a name that is no valid text still names.
   if (given_path_) {
-    record_.OpenPath = *std::exchange(given_path_, std::nullopt);
+    open_file_ = *std::exchange(given_path_, std::nullopt);
+    record_.OpenPath = PathText(open_file_);
   } else {
     record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+    open_file_ = NativePath(record_.OpenPath);
   }
   if (IsProgramEnding()) return Outcome::Stopped;
   if (record_.OpenPath.empty()) return Outcome::Ended;
@@ -186,7 +190,7 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
   // A file whose reading failed is kept, whatever its delete mode read as.
   FileIdentity decoded;
   if (!RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
-                  [&] { decoded = DecodeMessageFile(record_); })) {
+                  [&] { decoded = DecodeMessageFile(record_, open_file_); })) {
     return Outcome::Stopped;
   }
   if (record_.DeleteMode == 1) {
@@ -257,7 +261,7 @@ void OpenFile::ReadSpeedSettings() {
 ErasedFile OpenFile::EraseMessageFile(const FileIdentity& decoded) const {
   // Mended: removing by name alone took a link for the message and let a file
   // swapped in meanwhile (or an empty folder) be removed in its place.
-  return EraseFileByIdentity(NativePath(record_.OpenPath), decoded);
+  return EraseFileByIdentity(open_file_, decoded);
 }
 
 bool OpenFile::AskPassword() {

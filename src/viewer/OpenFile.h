@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTimer>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -38,7 +39,7 @@ class OpenFile : public Form {
   // full path) in place of the open dialog's answer; every other step of the
   // load runs as after "開く". A loaded viewer is only brought to the front,
   // and `path` is not opened.
-  void ShowFile(const std::u16string& path);
+  void ShowFile(const std::filesystem::path& path);
 
   // The controls, as the window's table names them. PictureText is the text
   // surface; Staff the staff roll's viewport above it; Staff2 the strip that
@@ -124,7 +125,9 @@ class OpenFile : public Form {
   std::int32_t time_stamp_delay_ = 0;
   std::int32_t staff_scroll_delay_ = 0;
   bool sequence_running_ = false;
-  std::optional<std::u16string> given_path_;  // ShowFile's file, for the next load only
+  std::optional<std::filesystem::path> given_path_;  // ShowFile's file, for the next load only
+  // The file of OpenPath in the system's own form: what is read and erased.
+  std::filesystem::path open_file_;
 
   QColor surface_color_;  // PictureText's colour before any load
   TextBoxGeometry geometry_;

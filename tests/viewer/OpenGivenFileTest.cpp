@@ -30,7 +30,7 @@ std::unique_ptr<QMimeData> Files(const QStringList& paths) {
 class OpenGivenFileTest : public ViewerTest {
  protected:
   OpenGivenFileTest() {
-    main.SetMessageOpener([this](const std::u16string& path) { viewer.ShowFile(path); });
+    main.SetMessageOpener([this](const std::filesystem::path& path) { viewer.ShowFile(path); });
     UseZeroDelays();
   }
 
