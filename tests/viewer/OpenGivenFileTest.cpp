@@ -136,7 +136,7 @@ TEST_F(OpenGivenFileTest, ANameThatIsNoValidTextOpensAndErasesAsItself) {
     std::filesystem::rename(NativePath(WriteMessage(Message(u"双子").Erase(), "b.dtrs").toStdU16String()), twin);
     if (dropped) {
       auto data = std::make_unique<QMimeData>();
-      data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(given.native()).toPercentEncoding("/"))});
+      data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(given.string()).toPercentEncoding("/"))});
       ASSERT_TRUE(DragAndDrop(&main, *data));
       QApplication::processEvents();
     } else {
