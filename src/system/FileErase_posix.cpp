@@ -43,13 +43,20 @@ std::string PrivateName() {
 // Renames `from` to `to` in `folder` without replacing anything at `to`;
 // 0 or the errno (EEXIST when `to` is taken). Where the file system cannot
 // rename that way, a new hard link and the removal of the old name do the
-// same for a file; a folder then stays where it is (EEXIST).
+// same for a file; where it has no hard links either (FAT through FUSE), a
+// plain rename once `to` was seen free.
 int RenameWithoutReplacing(int folder, const char* from, const char* to) {
   if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::linkat(folder, from, folder, to, 0) != 0) return errno == EPERM ? EEXIST : errno;
-  ::unlinkat(folder, from, 0);
-  return 0;
+  if (::linkat(folder, from, folder, to, 0) == 0) {
+    ::unlinkat(folder, from, 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  struct stat existing {};
+  if (::fstatat(folder, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
 
 // The folder that holds `file`, open, so that every step of the erase happens

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/FileErase.h"
 #include "system/FileError.h"
 #include "system/FileReplace.h"
 #include "system/FileReplace_posix.h"
+#include "system/ReadOnlyFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
@@ -206,6 +208,8 @@ class FatFileSystem {
 
 // Where the file system refuses every mode and owner, saving over a file,
 // saving anew and making a key file all work: the refusal is no failure.
+// Erasing works there too, without hard links or a rename that replaces
+// nothing.
 TEST(FileReplacePosixTest, SavesWorkOnAFileSystemWithoutOwnersOrModes) {
   const FatFileSystem fat;
   if (!fat.mounted()) GTEST_SKIP() << "no FAT file system to try: " << fat.why_not();
@@ -218,8 +222,10 @@ TEST(FileReplacePosixTest, SavesWorkOnAFileSystemWithoutOwnersOrModes) {
     EXPECT_NO_THROW(posix::CreatePrivateFile(folder / "key", "key", way));
     EXPECT_EQ(ReadFileBytes(folder / "key"), "key");
     EXPECT_EQ(ListFolder(folder), "key m.dtrs");
+    // The message read there can be erased too.
+    EXPECT_EQ(EraseFileByIdentity(folder / "m.dtrs", ReadOnlyFile(folder / "m.dtrs").identity()), ErasedFile::kGone);
+    EXPECT_EQ(ListFolder(folder), "key");
     std::filesystem::remove(folder / "key");
-    std::filesystem::remove(folder / "m.dtrs");
   }
 }
 
