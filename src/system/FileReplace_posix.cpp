@@ -164,7 +164,7 @@ int Keep(int fd, const Kept& kept) {
   }
   mode_t mode = kept.mode;
   if (kept.group != kAnyGroup && now.st_gid != kept.group) mode = (mode & ~mode_t{070}) | ((mode & 07) << 3);
-  if (::fchmod(fd, mode) != 0 && !IsRefusal(errno)) return errno;
+  if ((now.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0 && !IsRefusal(errno)) return errno;
   return 0;
 }
 
