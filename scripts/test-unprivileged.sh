@@ -38,6 +38,12 @@ chmod 755 "$work"
 # A root-owned, 700 source folder on the way would stop the user; the tests of
 # this label need only the build.
 cd "$work/build"
-setpriv --reuid="$user" --regid="$group" --clear-groups --inh-caps=-all --bounding-set=-all \
+# One group besides its own, as a user sharing files with others has: the
+# tests see that a save keeps a file's group.
+groups=(--clear-groups)
+if extra="$(getent group users | cut -d: -f3)" && [[ -n "$extra" && "$extra" != "$(id -g "$user")" ]]; then
+  groups=(--groups="$extra")
+fi
+setpriv --reuid="$user" --regid="$group" "${groups[@]}" --inh-caps=-all --bounding-set=-all \
   env HOME="$work" XDG_RUNTIME_DIR="$work/runtime" TMPDIR=/tmp \
   ctest --output-on-failure --parallel "$jobs" --label-regex '^unprivileged$' "$@"

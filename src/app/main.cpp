@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "composer/FormMain.h"
@@ -22,8 +26,9 @@ namespace {
 
 // Reads the command line before any window, so that --help and --version
 // need no display. Prints help, the version or an error and ends the process
-// itself; otherwise returns the FILE argument, or empty text.
-QString ParseCommandLine(int argc, char** argv) {
+// itself; otherwise returns the FILE argument in the system's own form, or
+// an empty path.
+std::filesystem::path ParseCommandLine(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("tegami"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TEGAMI_VERSION));
   // The system's own text of the arguments: wide on Windows, where argv is in
@@ -80,13 +85,27 @@ QString ParseCommandLine(int argc, char** argv) {
   }
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) fail(QStringLiteral(u"開けるファイルは 1 つだけです。 / Only one FILE can be opened."));
-  return files.isEmpty() ? QString() : files.front();
+  if (files.isEmpty()) return {};
+  // Mended: the file is the argument as the system gave it, not its text, in
+  // which a name that is no valid UTF-8 has U+FFFD and names another file.
+  const std::vector<std::u16string> texts = tegami::CommandLineArguments(argc, argv);
+  const std::vector<std::filesystem::path> paths = tegami::CommandLinePaths(argc, argv);
+  std::optional<std::filesystem::path> file;
+  for (std::size_t i = 0; i < texts.size() && i < paths.size(); ++i) {
+    if (QString::fromStdU16String(texts[i]) != files.front()) continue;
+    if (file && *file != paths[i]) {
+      fail(QStringLiteral(u"同じ名前に見える引数が複数あり、開くファイルが決まりません。 / "
+                          u"Several arguments look like the FILE; which one is meant is unclear."));
+    }
+    file = paths[i];
+  }
+  return file.value_or(std::filesystem::path(files.front().toStdU16String()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const QString file = ParseCommandLine(argc, argv);
+  const std::filesystem::path file = ParseCommandLine(argc, argv);
 
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);
@@ -111,13 +130,13 @@ int main(int argc, char** argv) {
     return *openFile;
   };
   formMain.SetViewer([viewer]() -> tegami::Form* { return &viewer(); });
-  formMain.SetMessageOpener([viewer](const std::u16string& path) { viewer().ShowFile(path); });
+  formMain.SetMessageOpener([viewer](const std::filesystem::path& path) { viewer().ShowFile(path); });
   formMain.SetMessagePreviewer([viewer](const tegami::MessageRecord& message, QWidget* return_focus) {
     viewer().Preview(message, return_focus);
   });
 
   formMain.ShowForm();
-  if (!file.isEmpty()) {
+  if (!file.empty()) {
     // From inside the main loop, as a menu item runs: the playback waits in
     // nested loops, and ending the program from one ends the main loop too.
     QTimer::singleShot(0, &formMain, [&formMain, file] { formMain.OpenMessageFile(file); });

@@ -409,18 +409,21 @@ std::string MessageFileBytes(const MessageRecord& record) {
 
 }  // namespace cipher
 
-void EncodeMessageFile(MessageRecord& record) {
+void EncodeMessageFile(MessageRecord& record) { EncodeMessageFile(record, NativePath(record.SavePath)); }
+
+void EncodeMessageFile(MessageRecord& record, const std::filesystem::path& file) {
   // Not delete-then-write: the earlier file stays whole until the new one is
   // complete on the disk.
   cipher::RequireSoundKey(record);
   cipher::MessagePieces pieces(record);
-  ReplaceFileAtomically(NativePath(record.SavePath), [&] { return pieces.Next(); });
+  ReplaceFileAtomically(file, [&] { return pieces.Next(); });
 }
 
-FileIdentity DecodeMessageFile(MessageRecord& record) {
+FileIdentity DecodeMessageFile(MessageRecord& record) { return DecodeMessageFile(record, NativePath(record.OpenPath)); }
+
+FileIdentity DecodeMessageFile(MessageRecord& record, const std::filesystem::path& path) {
   cipher::RequireSoundKey(record);
   const cipher::SymbolMatcher matcher(record);
-  const std::filesystem::path path = NativePath(record.OpenPath);
   InputFile file(path);
   RecordReader records(file, path);
 

@@ -72,6 +72,10 @@ void LoadCodeTable(MessageRecord& record);
 // Throws FileError when the file cannot be written, std::invalid_argument when
 // the record's key breaks the cipher's conditions (CheckCodeTable).
 void EncodeMessageFile(MessageRecord& record);
+// The same, writing the file at `file`, the system's own path of the file
+// whose text SavePath holds (a name that is no valid text is still the
+// user's file); SavePath is not read.
+void EncodeMessageFile(MessageRecord& record, const std::filesystem::path& file);
 
 // Reads the message file at OpenPath into the record, whose DecodedText,
 // SenderName and PassWordValue should be empty and whose DisplayMode and
@@ -86,6 +90,9 @@ void EncodeMessageFile(MessageRecord& record);
 // when it is damaged (the fields keep what was decoded before the damage),
 // std::invalid_argument when the record's key breaks the cipher's conditions.
 FileIdentity DecodeMessageFile(MessageRecord& record);
+// The same, reading the file at `file`, the system's own path of the file
+// whose text OpenPath holds for showing; OpenPath is not read.
+FileIdentity DecodeMessageFile(MessageRecord& record, const std::filesystem::path& file);
 
 // The code string of one UTF-16 character under the record's key: its code
 // page 932 code ("?" for a character that code page 932 cannot carry, see

@@ -13,13 +13,17 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "composer/ProgramIcon.h"
 #include "composer/SaveOption.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
+#include "platform/LocalFile.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Twips.h"
+#include "system/NativePath.h"
 
 namespace tegami {
 namespace {
@@ -155,18 +159,31 @@ SaveOption& FormMain::saveOption() {
 
 void FormMain::SetMessageOpener(MessageOpener opener) { message_opener_ = std::move(opener); }
 
-void FormMain::OpenMessageFile(const QString& path) {
+void FormMain::OpenMessageFile(const std::filesystem::path& path) {
   if (!message_opener_) return;
-  const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-  RunGuarded(this, OpenFailedSummary(), [this, &full] { message_opener_(full.toStdU16String()); });
+  RunGuarded(this, OpenFailedSummary(), [this, &path] {
+    // Mended: made absolute as text (QFileInfo), "link/../m.dtrs" lost the
+    // link and named another file, which the viewer could then erase.
+    message_opener_(std::filesystem::absolute(path));
+  });
+}
+
+void FormMain::OpenMessageFile(const QString& path) { OpenMessageFile(NativePath(path.toStdU16String())); }
+
+std::filesystem::path FormMain::DroppedMessageFilePath(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  const std::filesystem::path file = LocalFilePath(urls.front());
+  const QString suffix = QString::fromStdU16String(PathText(file.extension()));
+  std::error_code error;
+  if (suffix.compare(QLatin1String(".dtrs"), Qt::CaseInsensitive) != 0 || std::filesystem::is_directory(file, error)) {
+    return {};
+  }
+  return std::filesystem::absolute(file, error);
 }
 
 QString FormMain::DroppedMessageFile(const QMimeData& data) {
-  const QList<QUrl> urls = data.urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  const QFileInfo file(urls.front().toLocalFile());
-  if (file.suffix().compare(QLatin1String("dtrs"), Qt::CaseInsensitive) != 0 || file.isDir()) return {};
-  return QDir::toNativeSeparators(file.absoluteFilePath());
+  return QString::fromStdU16String(PathText(DroppedMessageFilePath(data)));
 }
 
 void FormMain::dragEnterEvent(QDragEnterEvent* event) { TakeMessageFile(*event); }
@@ -177,7 +194,7 @@ void FormMain::dropEvent(QDropEvent* event) {
   if (!TakeMessageFile(*event)) return;
   // The viewer's load plays the whole message; the program that dragged the
   // file waits for the drop to end, so the load runs after it.
-  QTimer::singleShot(0, this, [this, path = DroppedMessageFile(*event->mimeData())] { OpenMessageFile(path); });
+  QTimer::singleShot(0, this, [this, path = DroppedMessageFilePath(*event->mimeData())] { OpenMessageFile(path); });
 }
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {

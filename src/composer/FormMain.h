@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,7 +55,7 @@ class FormMain : public Form {
   // Shows the viewer with a given message file (a full path) in place of the
   // open dialog's answer; a viewer already loaded is only brought to the
   // front. Unset, a dropped file opens nothing.
-  using MessageOpener = std::function<void(const std::u16string& path)>;
+  using MessageOpener = std::function<void(const std::filesystem::path& path)>;
   void SetMessageOpener(MessageOpener opener);
 
   // Plays a message that is about to be saved in the viewer, as its receiver
@@ -64,14 +65,20 @@ class FormMain : public Form {
   void SetMessagePreviewer(MessagePreviewer previewer) { message_previewer_ = std::move(previewer); }
   const MessagePreviewer& messagePreviewer() const { return message_previewer_; }
 
-  // Opens the message file at `path` through the opener, made absolute from
-  // the working directory; a failure is reported in a message. A drop and
-  // the command line open their file here.
+  // Opens the message file at `path` (the system's own path) through the
+  // opener, made absolute from the working directory by putting that in
+  // front: links and ".." are left for the system to resolve, never
+  // collapsed as text. A failure is reported in a message. A drop and the
+  // command line open their file here.
+  void OpenMessageFile(const std::filesystem::path& path);
+  // The same for a path that is only text.
   void OpenMessageFile(const QString& path);
 
-  // The full path of the one .dtrs file that `data` carries, or empty text
-  // when it carries anything else (no file, several files, another kind of
-  // file, a folder).
+  // The full path of the one .dtrs file that `data` carries, in the system's
+  // own form, or an empty path when it carries anything else (no file,
+  // several files, another kind of file, a folder).
+  static std::filesystem::path DroppedMessageFilePath(const QMimeData& data);
+  // Its text, for showing; empty text when it is empty.
   static QString DroppedMessageFile(const QMimeData& data);
 
   // The save options dialog this window shows from "名前を付けて保存",

@@ -39,12 +39,16 @@ int main(int argc, char** argv) {
   tegami::UseUtf8Console();
   tegami::KeyForm form = tegami::KeyForm::kShipped;
   const std::vector<std::u16string> arguments = tegami::CommandLineArguments(argc, argv);
+  const std::vector<std::filesystem::path> paths = tegami::CommandLinePaths(argc, argv);
   const std::u16string* path_text = nullptr;
-  for (const std::u16string& argument : arguments) {
+  std::filesystem::path path;
+  for (std::size_t i = 0; i < arguments.size() && i < paths.size(); ++i) {
+    const std::u16string& argument = arguments[i];
     if (argument == u"--long" && form == tegami::KeyForm::kShipped) {
       form = tegami::KeyForm::kLongStrings;
     } else if (!argument.empty() && argument[0] != u'-' && path_text == nullptr) {
       path_text = &argument;
+      path = paths[i];
     } else {
       path_text = nullptr;
       break;
@@ -55,7 +59,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::filesystem::path path = tegami::NativePath(*path_text);
   const std::string shown = tegami::ToUtf8(*path_text);
   std::string fingerprint;
   try {

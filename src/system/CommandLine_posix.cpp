@@ -10,6 +10,12 @@ std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
   return arguments;
 }
 
+std::vector<std::filesystem::path> CommandLinePaths(int argc, char** argv) {
+  std::vector<std::filesystem::path> paths;
+  for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
+  return paths;
+}
+
 void UseUtf8Console() {}
 
 }  // namespace tegami

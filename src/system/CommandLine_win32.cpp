@@ -19,6 +19,16 @@ std::vector<std::u16string> CommandLineArguments(int, char**) {
   return arguments;
 }
 
+std::vector<std::filesystem::path> CommandLinePaths(int, char**) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::filesystem::path> paths;
+  if (wide == nullptr) return paths;
+  for (int i = 1; i < count; ++i) paths.emplace_back(std::wstring(wide[i]));
+  ::LocalFree(wide);
+  return paths;
+}
+
 void UseUtf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
 
 }  // namespace tegami

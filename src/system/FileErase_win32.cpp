@@ -49,7 +49,7 @@ HANDLE OpenForDeletion(const std::filesystem::path& name) {
                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-void RemoveIfSame(const std::filesystem::path& file, const FileIdentity& read, const std::filesystem::path& shown) {
+ErasedFile RemoveIfSame(const std::filesystem::path& file, const FileIdentity& read, const std::filesystem::path& shown) {
   const Handle opened(OpenForDeletion(file));
   if (opened.get() == INVALID_HANDLE_VALUE) {
     const int error = LastErrorAsErrno();
@@ -66,11 +66,12 @@ void RemoveIfSame(const std::filesystem::path& file, const FileIdentity& read, c
   // A read-only file refuses, as Windows' own deletion does: the message says
   // so, and the user decides.
   DeleteOpened(opened.get(), shown);
+  return info.nNumberOfLinks > 1 ? ErasedFile::kStillUnderAnotherName : ErasedFile::kGone;
 }
 
 }  // namespace
 
-void EraseFileByIdentity(const std::filesystem::path& path, const FileIdentity& read) {
+ErasedFile EraseFileByIdentity(const std::filesystem::path& path, const FileIdentity& read) {
   std::error_code error;
   const std::filesystem::file_status entry = std::filesystem::symlink_status(path, error);
   if (!std::filesystem::exists(entry)) {
@@ -79,15 +80,14 @@ void EraseFileByIdentity(const std::filesystem::path& path, const FileIdentity& 
   }
   if (!std::filesystem::is_symlink(entry)) {
     if (!std::filesystem::is_regular_file(entry) || path.filename().empty()) RefuseToErase(path, 0);
-    RemoveIfSame(path, read, path);
-    return;
+    return RemoveIfSame(path, read, path);
   }
 
   // The message that was read is the link's target: erasing only the link
   // would leave the message where the sender did not mean it to stay.
   const std::filesystem::path target = std::filesystem::canonical(path, error);
   if (error) RefuseToErase(path, ENOENT);
-  RemoveIfSame(target, read, path);
+  const ErasedFile erased = RemoveIfSame(target, read, path);
 
   try {
     const Handle link(OpenForDeletion(path));
@@ -100,6 +100,7 @@ void EraseFileByIdentity(const std::filesystem::path& path, const FileIdentity& 
     throw MakeFileError(path, kCannotErase,
                         DescribeSystemError(error.error_number()) + "。リンク先のファイルは消去しました");
   }
+  return erased;
 }
 
 }  // namespace tegami

@@ -14,13 +14,19 @@ namespace tegami {
 //
 // - No temporary file outlives the save. Where the system can, the new file
 //   has no name until the moment of the rename; elsewhere a short temporary
-//   name is used and removed on failure, and temporary files that a killed
-//   save of this program left in the folder are removed at the next save.
+//   name is used and removed on failure. On POSIX systems the temporary file
+//   that a killed save of the same file left is removed at the next save,
+//   found by one name (never by listing the folder, so a save costs the same
+//   in a folder of any size); files of other programs are never removed.
 // - Temporary names are short, so every name the folder accepts can be saved.
 // - A symbolic link at `target` (or a chain of them) is kept: its final target
 //   is replaced, as editors do. A link whose target is missing gets one.
 // - A replaced file keeps its permission bits, without setuid, setgid and
-//   sticky; a new file gets the user's usual ones (0666 less the umask).
+//   sticky, and on POSIX systems its owner and group where the saver may set
+//   them (where the group cannot be kept, the new group gets no more rights
+//   than everyone has); a new file gets the user's usual ones (0666 less the
+//   umask). A file system that has no owners or modes (FAT) and refuses to
+//   set them is no failure.
 //
 // Throws FileError when any step fails, and when `target` is a folder or
 // another thing that is no regular file. Whatever was at `target` is then
@@ -41,6 +47,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target,
 // killed or a write fails (a file size limit, a full disk). Never replaces
 // anything: an existing file, link (even one whose target is missing) or
 // folder at `path` is an error (EEXIST).
+// Works on file systems without modes or hard links too (FAT).
 // Throws FileError (「path」を作れません（reason）).
 void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents);
 

@@ -1,17 +1,15 @@
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <system_error>
-#include <vector>
+#include <utility>
 
 #include "system/FileError.h"
 #include "system/FileReplace.h"
@@ -25,9 +23,14 @@ constexpr const char* kCannotSave = "保存できません";
 // As the kernel's own limit on following links.
 constexpr int kMaxLinks = 40;
 
-// Temporary names: ".tegami-PID-RANDOM.tmp", under 40 bytes whatever the
-// length of the name being saved. The process id tells a file of a save that
-// is still running from one that a killed save left.
+// Temporary names. A save of NAME writes to the folder's one temporary name
+// for NAME, ".tegami-HASH.tmp" (HASH: 16 hex digits of NAME), and holds a lock
+// on that file for as long as the file has the name; the lock goes with the
+// process. A later save of NAME therefore finds a killed save's file in one
+// look-up and knows it for one by its free lock, without listing the folder.
+// Where a running save holds the name, a save uses a name of its own,
+// ".tegami-PID-RANDOM.tmp". Both stay under 40 bytes whatever the length of
+// NAME.
 constexpr std::string_view kTemporaryPrefix = ".tegami-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::size_t kRandomDigits = 16;
@@ -62,58 +65,65 @@ class Descriptor {
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&&) = delete;
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
-  // Closes now; 0 or the errno of close.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
 
  private:
   int fd_;
 };
 
-std::string TemporaryName() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
+// What a replaced file keeps: its permission bits, its owner and its group
+// (kAnyOwner, kAnyGroup: whatever the new file got).
+constexpr uid_t kAnyOwner = static_cast<uid_t>(-1);
+constexpr gid_t kAnyGroup = static_cast<gid_t>(-1);
+struct Kept {
+  mode_t mode;
+  uid_t owner = kAnyOwner;
+  gid_t group = kAnyGroup;
+};
+
+std::string HexDigits(std::uint64_t value) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string name(kTemporaryPrefix);
-  name += std::to_string(::getpid());
-  name += '-';
-  std::uint64_t random = generator();
-  for (std::size_t i = 0; i < kRandomDigits; ++i, random >>= 4) name += kHex[random & 0xF];
-  name += kTemporarySuffix;
-  return name;
+  std::string digits;
+  for (std::size_t i = 0; i < kRandomDigits; ++i, value >>= 4) digits += kHex[value & 0xF];
+  return digits;
 }
 
-bool IsAllOf(std::string_view text, std::string_view allowed) {
-  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+std::string OwnTemporaryName() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + '-' + HexDigits(generator()) +
+         std::string(kTemporarySuffix);
 }
 
-bool IsStaleTemporaryName(std::string_view name, std::string_view target_name) {
-  constexpr std::string_view kDigits = "0123456789";
-  constexpr std::string_view kHex = "0123456789abcdef";
-  if (name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix)) {
-    std::string_view middle = name.substr(kTemporaryPrefix.size());
-    middle.remove_suffix(kTemporarySuffix.size());
-    const auto dash = middle.find('-');
-    if (dash == std::string_view::npos) return false;
-    const std::string_view pid_text = middle.substr(0, dash);
-    const std::string_view random = middle.substr(dash + 1);
-    if (!IsAllOf(pid_text, kDigits) || random.size() != kRandomDigits || !IsAllOf(random, kHex)) return false;
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
-    if (error != std::errc{} || end != pid_text.data() + pid_text.size() || pid <= 0) return false;
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+// Takes the lock that marks a file as a running save's; false when another
+// save holds it or the file system has no locks.
+bool LockForSave(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the file at the shared temporary name `name` when the save that
+// made it is gone: a regular file whose lock no one holds. Only a save
+// holding the lock of that very file removes it, so two saves never take
+// each other's file. Failures are ignored: this is tidying, not the save.
+void RemoveKilledSavesFile(int folder, const std::string& name) {
+  struct stat seen {};
+  if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) return;
+  const Descriptor file(::openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !SameFile(seen, opened)) return;
+  if (!LockForSave(file.get())) return;
+  struct stat now {};
+  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, opened)) {
+    ::unlinkat(folder, name.c_str(), 0);
   }
-  // Earlier versions named the temporary file after the file being saved:
-  // ".NAME.tmp-XXXXXX" (mkstemp's six letters and digits).
-  constexpr std::string_view kAlphanumeric = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  const std::string earlier = "." + std::string(target_name) + ".tmp-";
-  return name.size() == earlier.size() + 6 && name.starts_with(earlier) &&
-         IsAllOf(name.substr(earlier.size()), kAlphanumeric);
 }
 
 // Writes all of `contents` to `fd`, returning 0 or the errno of the failure.
@@ -129,12 +139,42 @@ int WriteAll(int fd, std::string_view contents) {
   return 0;
 }
 
-// Gives a new file its mode, fills it with the pieces of `next_piece` and
-// flushes it to the disk; 0 or the errno. The mode comes first: no one may
-// open the file while it allows more than it will. What `next_piece` throws
-// is thrown on.
-int Fill(int fd, const PieceSource& next_piece, std::optional<mode_t> mode) {
-  if (mode && ::fchmod(fd, *mode) != 0) return errno;
+// A file system without owners or modes (FAT, exFAT, some network shares)
+// refuses to set them; so does the system where the saver may not.
+bool IsRefusal(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+// Gives the new file `fd` the owner, group and mode of the file it replaces,
+// as far as the system lets the saver: 0 or the errno. The owner and group
+// come first, so that the file never allows a group more than the old one
+// did; where the group cannot be kept, the group the file got has only the
+// rights that everyone had.
+int Keep(int fd, const Kept& kept) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  const bool owner_differs = kept.owner != kAnyOwner && now.st_uid != kept.owner;
+  const bool group_differs = kept.group != kAnyGroup && now.st_gid != kept.group;
+  if (owner_differs || group_differs) {
+    if (::fchown(fd, kept.owner, kept.group) != 0) {
+      if (!IsRefusal(errno)) return errno;
+      if (group_differs && ::fchown(fd, kAnyOwner, kept.group) != 0 && !IsRefusal(errno)) return errno;
+    }
+    if (::fstat(fd, &now) != 0) return errno;
+  }
+  mode_t mode = kept.mode;
+  if (kept.group != kAnyGroup && now.st_gid != kept.group) mode = (mode & ~mode_t{070}) | ((mode & 07) << 3);
+  if ((now.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0 && !IsRefusal(errno)) return errno;
+  return 0;
+}
+
+// Gives a new file what it keeps, fills it with the pieces of `next_piece`
+// and flushes it to the disk; 0 or the errno. What `next_piece` throws is
+// thrown on.
+int Fill(int fd, const PieceSource& next_piece, const std::optional<Kept>& kept) {
+  if (kept) {
+    if (const int error = Keep(fd, *kept); error != 0) return error;
+  }
   for (std::string_view piece = next_piece(); !piece.empty(); piece = next_piece()) {
     if (const int error = WriteAll(fd, piece); error != 0) return error;
   }
@@ -142,10 +182,11 @@ int Fill(int fd, const PieceSource& next_piece, std::optional<mode_t> mode) {
   return 0;
 }
 
-// The mode a new file is created with: never more than it is to have. For a
-// file of its own (no mode given) 0666, from which the kernel takes the umask
-// (or the folder's default ACL) away, as for any new file.
-mode_t CreationMode(std::optional<mode_t> mode) { return mode.value_or(0666); }
+// The mode a new file is created with: never more than it is to have. A
+// replacing file starts with its owner's bits alone, until its group is
+// settled (Keep); a file of its own gets 0666, from which the kernel takes
+// the umask (or the folder's default ACL) away, as for any new file.
+mode_t CreationMode(const std::optional<Kept>& kept) { return kept ? (kept->mode & 0700) : 0666; }
 
 // The file that saving over `target` replaces: `target` itself, or the final
 // target of the symbolic links at `target`.
@@ -184,11 +225,24 @@ int NameUnnamed(int fd, int folder, const std::string& name) {
   return errno;
 }
 
-// Gives the unnamed file `fd` a temporary name in `folder`; empty when this
-// process cannot name an unnamed file.
-std::optional<std::string> NameTemporarily(int fd, int folder, const std::filesystem::path& target) {
+// Gives the unnamed file `fd` a temporary name in `folder` for saving
+// `target_name`; empty when this process cannot name an unnamed file. The
+// file is locked before it has a name, so no other save ever takes it for a
+// killed one's.
+std::optional<std::string> NameTemporarily(int fd, int folder, const std::string& target_name,
+                                           const std::filesystem::path& target) {
+  const std::string shared = SharedTemporaryName(target_name);
+  if (LockForSave(fd)) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const int error = NameUnnamed(fd, folder, shared);
+      if (error == 0) return shared;
+      if (error == ENOENT || error == EPERM) return std::nullopt;
+      if (error != EEXIST) throw MakeFileError(target, kCannotSave, error);
+      if (attempt == 0) RemoveKilledSavesFile(folder, shared);
+    }
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName();
+    std::string name = OwnTemporaryName();
     const int error = NameUnnamed(fd, folder, name);
     if (error == 0) return name;
     if (error == EEXIST) continue;
@@ -196,6 +250,22 @@ std::optional<std::string> NameTemporarily(int fd, int folder, const std::filesy
     throw MakeFileError(target, kCannotSave, error);
   }
   throw MakeFileError(target, kCannotSave, EEXIST);
+}
+
+// Gives the file `temporary` in `folder` the name `name` as well, or instead,
+// without replacing anything: 0 or the errno (EEXIST when the name is taken).
+// A second hard link where the file system has them; elsewhere (FAT) a rename
+// that replaces nothing, or, where the file system cannot rename so either, a
+// rename once the name was seen free.
+int NameWithoutReplacing(int folder, const std::string& temporary, const std::string& name) {
+  if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0) return 0;
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat existing {};
+  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
 }
 
 // Renames the new file over the old one; on failure the new file goes.
@@ -208,54 +278,78 @@ void RenameOver(int folder, const std::string& temporary, const std::string& nam
   }
 }
 
-// The new file written under a temporary name from the start.
-std::string WriteNamed(int folder, const PieceSource& next_piece, std::optional<mode_t> mode,
-                       const std::filesystem::path& target, const char* action = kCannotSave) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName();
-    Descriptor file(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(mode)));
+// A named temporary file, open; it keeps its lock (if any) until it is closed,
+// which must come after the rename.
+struct NamedFile {
+  Descriptor file;
+  std::string name;
+};
+
+// Creates the named temporary file for saving `target_name`: at the shared
+// temporary name, locked, or where a running save holds that name (or the
+// file system has no locks) under a name of its own.
+NamedFile CreateNamed(int folder, const std::string& target_name, mode_t mode, const std::filesystem::path& target,
+                      const char* action) {
+  const std::string shared = SharedTemporaryName(target_name);
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Descriptor file(::openat(folder, shared.c_str(), kFlags, mode));
     if (file.get() < 0) {
-      if (errno == EEXIST) continue;
-      throw MakeFileError(target, action, errno);
+      if (errno != EEXIST) throw MakeFileError(target, action, errno);
+      RemoveKilledSavesFile(folder, shared);
+      continue;
     }
-    int error = 0;
-    try {
-      error = Fill(file.get(), next_piece, mode);
-    } catch (...) {
-      ::unlinkat(folder, name.c_str(), 0);
-      throw;
+    // Between the creation and the lock another save may have taken the new
+    // file for a killed one's and removed it: the name must still be ours.
+    struct stat opened {};
+    struct stat named {};
+    if (!LockForSave(file.get()) || ::fstat(file.get(), &opened) != 0 ||
+        ::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
+      if (::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file.get(), &opened) == 0 &&
+          SameFile(opened, named)) {
+        // No locks on this file system: the file may not keep that name.
+        ::unlinkat(folder, shared.c_str(), 0);
+        break;
+      }
+      continue;
     }
-    if (const int closed = file.Close(); error == 0) error = closed;
-    if (error != 0) {
-      ::unlinkat(folder, name.c_str(), 0);
-      throw MakeFileError(target, action, error);
-    }
-    return name;
+    return {std::move(file), shared};
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = OwnTemporaryName();
+    Descriptor file(::openat(folder, name.c_str(), kFlags, mode));
+    if (file.get() >= 0) return {std::move(file), std::move(name)};
+    if (errno != EEXIST) throw MakeFileError(target, action, errno);
   }
   throw MakeFileError(target, action, EEXIST);
 }
 
+// The new file written under a temporary name from the start.
+NamedFile WriteNamed(int folder, const std::string& target_name, const PieceSource& next_piece,
+                     const std::optional<Kept>& kept, const std::filesystem::path& target,
+                     const char* action = kCannotSave) {
+  NamedFile named = CreateNamed(folder, target_name, CreationMode(kept), target, action);
+  int error = 0;
+  try {
+    error = Fill(named.file.get(), next_piece, kept);
+  } catch (...) {
+    ::unlinkat(folder, named.name.c_str(), 0);
+    throw;
+  }
+  if (error != 0) {
+    ::unlinkat(folder, named.name.c_str(), 0);
+    throw MakeFileError(target, action, error);
+  }
+  return named;
+}
+
 }  // namespace
 
-void RemoveStaleTemporaryFiles(int folder, std::string_view target_name) {
-  const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return;
-  DIR* listing = ::fdopendir(copy);
-  if (listing == nullptr) {
-    ::close(copy);
-    return;
-  }
-  std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (IsStaleTemporaryName(entry->d_name, target_name)) stale.emplace_back(entry->d_name);
-  }
-  ::closedir(listing);
-  for (const std::string& name : stale) {
-    struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-      ::unlinkat(folder, name.c_str(), 0);
-    }
-  }
+// 64-bit FNV-1a of the name's bytes.
+std::string SharedTemporaryName(std::string_view target_name) {
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const char c : target_name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  return std::string(kTemporaryPrefix) + HexDigits(hash) + std::string(kTemporarySuffix);
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSource& next_piece, NewFile way) {
@@ -266,7 +360,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSourc
   Descriptor folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) throw MakeFileError(target, kCannotSave, errno);
 
-  std::optional<mode_t> kept_mode;
+  std::optional<Kept> kept;
   struct stat existing {};
   if (::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(existing.st_mode)) throw MakeFileError(target, kCannotSave, EISDIR);
@@ -274,34 +368,35 @@ void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSourc
     // Mended: the set-user-ID, set-group-ID and sticky bits stay with the old
     // file; a message must not become a program that runs with its owner's
     // rights.
-    kept_mode = existing.st_mode & 0777;
+    kept = Kept{static_cast<mode_t>(existing.st_mode & 0777), existing.st_uid, existing.st_gid};
   } else if (errno != ENOENT) {
     throw MakeFileError(target, kCannotSave, errno);
   }
 
-  RemoveStaleTemporaryFiles(folder.get(), name);
-
-  bool saved = false;
   if (way == NewFile::kUnnamedWherePossible) {
-    Descriptor file(OpenUnnamed(folder.get(), CreationMode(kept_mode), target, kCannotSave));
+    Descriptor file(OpenUnnamed(folder.get(), CreationMode(kept), target, kCannotSave));
     if (file.get() >= 0) {
-      if (const int error = Fill(file.get(), next_piece, kept_mode); error != 0) {
+      if (const int error = Fill(file.get(), next_piece, kept); error != 0) {
         throw MakeFileError(target, kCannotSave, error);
       }
       // The file has a name only from here to the rename: nothing else runs
       // between the two, not even closing it.
-      if (const auto temporary = NameTemporarily(file.get(), folder.get(), target)) {
+      if (const auto temporary = NameTemporarily(file.get(), folder.get(), name, target)) {
         RenameOver(folder.get(), *temporary, name, target);
       } else {
         // This process cannot name an unnamed file. The pieces are made only
         // once, so the bytes move from the unnamed file to a named one.
-        RenameOver(folder.get(), WriteNamed(folder.get(), ContentsOf(file.get(), target), kept_mode, target), name,
-                   target);
+        const NamedFile named = WriteNamed(folder.get(), name, ContentsOf(file.get(), target), kept, target);
+        RenameOver(folder.get(), named.name, name, target);
       }
-      saved = true;
+      ::fsync(folder.get());
+      return;
     }
   }
-  if (!saved) RenameOver(folder.get(), WriteNamed(folder.get(), next_piece, kept_mode, target), name, target);
+  {
+    const NamedFile named = WriteNamed(folder.get(), name, next_piece, kept, target);
+    RenameOver(folder.get(), named.name, name, target);
+  }
   // The rename has happened; a failure to flush the folder is not one of the
   // save, which the user could not mend anyway.
   ::fsync(folder.get());
@@ -309,7 +404,6 @@ void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSourc
 
 void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents, NewFile way) {
   constexpr const char* kCannotCreate = "作れません";
-  constexpr mode_t kPrivate = 0600;
   if (path.filename().empty()) throw MakeFileError(path, kCannotCreate, EISDIR);
   const std::filesystem::path folder_path = path.parent_path().empty() ? "." : path.parent_path();
   const std::string name = path.filename().string();
@@ -319,12 +413,14 @@ void CreatePrivateFile(const std::filesystem::path& path, std::string_view conte
   if (::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     throw MakeFileError(path, kCannotCreate, EEXIST);
   }
-  RemoveStaleTemporaryFiles(folder.get(), name);
+  // The file is its creator's and readable by no one else from its first
+  // moment; a file system without modes has no such rights to give.
+  const Kept kPrivate{0600};
 
   // Naming the finished file never replaces anything (EEXIST), so a file made
   // at `path` meanwhile is kept.
   if (way == NewFile::kUnnamedWherePossible) {
-    Descriptor file(OpenUnnamed(folder.get(), kPrivate, path, kCannotCreate));
+    Descriptor file(OpenUnnamed(folder.get(), kPrivate.mode, path, kCannotCreate));
     if (file.get() >= 0) {
       if (const int error = Fill(file.get(), OnePiece(contents), kPrivate); error != 0) {
         throw MakeFileError(path, kCannotCreate, error);
@@ -337,9 +433,15 @@ void CreatePrivateFile(const std::filesystem::path& path, std::string_view conte
       if (error != ENOENT && error != EPERM) throw MakeFileError(path, kCannotCreate, error);
     }
   }
-  const std::string temporary = WriteNamed(folder.get(), OnePiece(contents), kPrivate, path, kCannotCreate);
-  const int error = ::linkat(folder.get(), temporary.c_str(), folder.get(), name.c_str(), 0) == 0 ? 0 : errno;
-  ::unlinkat(folder.get(), temporary.c_str(), 0);
+  const NamedFile temporary = WriteNamed(folder.get(), name, OnePiece(contents), kPrivate, path, kCannotCreate);
+  const int error = NameWithoutReplacing(folder.get(), temporary.name, name);
+  // The temporary name goes unless a rename took it already.
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(temporary.file.get(), &opened) == 0 &&
+      ::fstatat(folder.get(), temporary.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named)) {
+    ::unlinkat(folder.get(), temporary.name.c_str(), 0);
+  }
   if (error != 0) throw MakeFileError(path, kCannotCreate, error);
   ::fsync(folder.get());
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tegami::posix {
@@ -19,9 +20,9 @@ void ReplaceFileAtomically(const std::filesystem::path& target, const std::funct
                            NewFile way);
 void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents, NewFile way);
 
-// The temporary files of this program's saves in the folder whose process is
-// gone, and those that earlier versions left beside `target_name`, are
-// removed. Failures are ignored: this is tidying, not the save.
-void RemoveStaleTemporaryFiles(int folder, std::string_view target_name);
+// The folder's one temporary name for saves of the file named `target_name`:
+// a save of that file writes there, locked, and a later save removes the file
+// at that name whose lock no one holds (the file of a killed save).
+std::string SharedTemporaryName(std::string_view target_name);
 
 }  // namespace tegami::posix

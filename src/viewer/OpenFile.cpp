@@ -43,6 +43,9 @@ constexpr std::u16string_view kOpenTitle = u"ファイルを開く";
 const QString kPasswordPrompt = QStringLiteral(u"PassWordを入力してください。");
 const QString kPasswordTitle = QStringLiteral("PassWord");
 const QString kWrongPassword = QStringLiteral(u"PassWordが違います。");
+const QString kStillReadable =
+    QStringLiteral(u"メッセージファイルを消去しましたが、このファイルには別の名前（ハードリンク）もあるため、"
+                   u"メッセージはその名前でまだ読めます。");
 
 std::int32_t TextLength(const MessageRecord& record) {
   return static_cast<std::int32_t>(record.DecodedText.size());
@@ -116,14 +119,14 @@ OpenFile::OpenFile(const Form& main_window)
 
 OpenFile::~OpenFile() = default;
 
-void OpenFile::ShowFile(const std::u16string& path) {
+void OpenFile::ShowFile(const std::filesystem::path& path) {
   if (IsLoaded()) {
     ShowForm();
     return;
   }
   // A load that ends before it comes to the file leaves it to no later load.
   struct Forget {
-    std::optional<std::u16string>& path;
+    std::optional<std::filesystem::path>& path;
     ~Forget() { path.reset(); }
   } forget{given_path_};
   given_path_ = path;
@@ -205,17 +208,22 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
     return Outcome::Stopped;
   }
 
+  // OpenPath is the path's text, to be shown; the file read and erased is
+  // open_file_, which a name that is no valid text still names.
   if (preview_) {
     // In place of the dialog and the file: the message as the file would
     // carry it, with no password and nothing to erase.
     record_.OpenPath.clear();
+    open_file_.clear();
     record_.DecodedText = preview_->text;
     record_.SenderName = preview_->sender;
     record_.DisplayMode = preview_->display_mode;
   } else if (given_path_) {
-    record_.OpenPath = *std::exchange(given_path_, std::nullopt);
+    open_file_ = *std::exchange(given_path_, std::nullopt);
+    record_.OpenPath = PathText(open_file_);
   } else {
     record_.OpenPath = ShowOpenDialog(this, dialog_, kOpenTitle);
+    open_file_ = NativePath(record_.OpenPath);
   }
   if (IsProgramEnding()) return Outcome::Stopped;
   if (record_.OpenPath.empty() && !preview_) return Outcome::Ended;
@@ -223,14 +231,21 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
   // A file whose reading failed is kept, whatever its delete mode read as.
   FileIdentity decoded;
   if (!preview_ && !RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
-                               [&] { decoded = DecodeMessageFile(record_); })) {
+                               [&] { decoded = DecodeMessageFile(record_, open_file_); })) {
     return Outcome::Stopped;
   }
   if (record_.DeleteMode == 1) {
     // The message is shown all the same; the user learns that the file stays.
+    ErasedFile erased = ErasedFile::kGone;
     RunGuarded(this, QStringLiteral(u"開いたら消去する設定のメッセージファイルを消去できませんでした。"),
-               [&] { EraseMessageFile(decoded); });
+               [&] { erased = EraseMessageFile(decoded); });
     if (IsProgramEnding()) return Outcome::Stopped;
+    // Mended: erasing one name of a file with others left the message readable
+    // without a word.
+    if (erased == ErasedFile::kStillUnderAnotherName) {
+      CurrentPrompts().MessageBox(this, kStillReadable, ProgramTitle());
+      if (IsProgramEnding()) return Outcome::Stopped;
+    }
   }
 
   SetCaption(preview_ ? kPreviewCaption : QString::fromStdU16String(record_.OpenPath));
@@ -285,10 +300,10 @@ void OpenFile::ReadSpeedSettings() {
   staff_scroll_delay_ = speeds.StaffScrollDelay;
 }
 
-void OpenFile::EraseMessageFile(const FileIdentity& decoded) const {
+ErasedFile OpenFile::EraseMessageFile(const FileIdentity& decoded) const {
   // Mended: removing by name alone took a link for the message and let a file
   // swapped in meanwhile (or an empty folder) be removed in its place.
-  EraseFileByIdentity(NativePath(record_.OpenPath), decoded);
+  return EraseFileByIdentity(open_file_, decoded);
 }
 
 bool OpenFile::AskPassword() {

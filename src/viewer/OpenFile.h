@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/Daiarog.h"
 #include "platform/Form.h"
 #include "platform/PictureBox.h"
+#include "system/FileErase.h"
 #include "viewer/TextLayout.h"
 
 class QScrollBar;
@@ -38,7 +40,7 @@ class OpenFile : public Form {
   // full path) in place of the open dialog's answer; every other step of the
   // load runs as after "開く". A loaded viewer is only brought to the front,
   // and `path` is not opened.
-  void ShowFile(const std::u16string& path);
+  void ShowFile(const std::filesystem::path& path);
 
   // Plays a message that is about to be saved as its receiver will see it:
   // `message`'s SourceText and SenderName, each character as a file written
@@ -110,7 +112,7 @@ class OpenFile : public Form {
   Outcome RunLoadSequence();
   void ReadSpeedSettings();
   // Erases the file that was decoded, not whatever OpenPath names by now.
-  void EraseMessageFile(const FileIdentity& decoded) const;
+  ErasedFile EraseMessageFile(const FileIdentity& decoded) const;
   bool AskPassword();
   Outcome Play();
 
@@ -139,7 +141,9 @@ class OpenFile : public Form {
   std::int32_t time_stamp_delay_ = 0;
   std::int32_t staff_scroll_delay_ = 0;
   bool sequence_running_ = false;
-  std::optional<std::u16string> given_path_;  // ShowFile's file, for the next load only
+  std::optional<std::filesystem::path> given_path_;  // ShowFile's file, for the next load only
+  // The file of OpenPath in the system's own form: what is read and erased.
+  std::filesystem::path open_file_;
   // Preview's message, from Preview() until the preview is closed.
   struct PreviewMessage {
     std::u16string text;

@@ -38,6 +38,7 @@ TEST(FileEraseTest, RemovesTheFileThatWasReadAndTheLinksThatLedToIt) {
     const char* name;
     std::function<void(const TempDirectory&)> make;  // makes "opened", the path the user chose
     const char* left;                                // the folder afterwards
+    ErasedFile erased = ErasedFile::kGone;
   } cases[] = {
       {"the file itself", [](const TempDirectory& f) { WriteFileBytes(f / "opened", "m"); }, ""},
       {"a link",
@@ -65,14 +66,23 @@ TEST(FileEraseTest, RemovesTheFileThatWasReadAndTheLinksThatLedToIt) {
          WriteFileBytes(f / "opened", "m");
          std::filesystem::create_hard_link(f / "opened", f / "copy");
        },
-       "copy"},
+       "copy", ErasedFile::kStillUnderAnotherName},
+      {"a link to a file with a second hard link",
+       [](const TempDirectory& f) {
+         WriteFileBytes(f / "message", "m");
+         std::filesystem::create_hard_link(f / "message", f / "copy");
+         std::filesystem::create_symlink("message", f / "opened");
+       },
+       "copy", ErasedFile::kStillUnderAnotherName},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory folder;
     if (!MadeOrNoLinks([&] { c.make(folder); })) continue;
     const FileIdentity read = IdentityOf(folder / "opened");
-    EXPECT_NO_THROW(EraseFileByIdentity(folder / "opened", read));
+    ErasedFile erased{};
+    EXPECT_NO_THROW(erased = EraseFileByIdentity(folder / "opened", read));
+    EXPECT_EQ(erased, c.erased);
     EXPECT_EQ(ListFolder(folder.path()), c.left);
   }
 }
@@ -116,7 +126,7 @@ TEST(FileEraseTest, RemovesNothingWhenThePathNoLongerNamesTheFileRead) {
     const FileIdentity read = IdentityOf(folder / "opened");
     if (!MadeOrNoLinks([&] { c.change(folder); })) continue;
     try {
-      EraseFileByIdentity(folder / "opened", read);
+      (void)EraseFileByIdentity(folder / "opened", read);
       ADD_FAILURE() << "erased";
     } catch (const FileError& error) {
       const std::string message = error.what();
@@ -136,7 +146,7 @@ TEST(FileEraseTest, ALinkWhoseTargetWasSwappedRemovesNothing) {
   WriteFileBytes(folder / "other", "not the message");
   std::filesystem::rename(folder / "other", folder / "message");
 
-  EXPECT_THROW(EraseFileByIdentity(folder / "opened", read), FileError);
+  EXPECT_THROW((void)EraseFileByIdentity(folder / "opened", read), FileError);
   EXPECT_EQ(ListFolder(folder.path()), "message opened");
   EXPECT_EQ(ReadFileBytes(folder / "opened"), "not the message");
 }

@@ -3,9 +3,13 @@
 // label "unprivileged"; .ci/run runs them as one) and skip as root.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "codec/KeyFile.h"
 #include "system/FileErase.h"
@@ -44,6 +48,28 @@ class PermissionTest : public ::testing::Test {
   TempDirectory folder;
 };
 
+// An ordinary user saving over a file of a group that the user is in, other
+// than the user's own: the new file keeps that group, so the group can still
+// read it.
+TEST_F(PermissionTest, ASaveKeepsTheGroupOfTheFile) {
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+  const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+  if (other == groups.end()) {
+    GTEST_SKIP() << "this user is in no group besides its own (scripts/test-unprivileged.sh gives nobody one)";
+  }
+  WriteFileBytes(folder / "m.dtrs", "earlier");
+  ASSERT_EQ(::chown((folder / "m.dtrs").c_str(), static_cast<uid_t>(-1), *other), 0);
+  ASSERT_EQ(::chmod((folder / "m.dtrs").c_str(), 0640), 0);
+  ReplaceFileAtomically(folder / "m.dtrs", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "m.dtrs").c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, *other);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFileBytes(folder / "m.dtrs"), "new");
+}
+
 // Where the folder cannot be written, nothing changes and the message says why.
 TEST_F(PermissionTest, AFolderThatCannotBeWrittenKeepsWhatItHolds) {
   WriteFileBytes(folder / "m.dtrs", "earlier");
@@ -56,7 +82,7 @@ TEST_F(PermissionTest, AFolderThatCannotBeWrittenKeepsWhatItHolds) {
       {"save a new file", [&] { ReplaceFileAtomically(folder / "new.dtrs", "new"); }, "保存できません"},
       {"create a key file", [&] { CreatePrivateFile(folder / u8"鍵", "key"); }, "作れません"},
       {"erase the file read",
-       [&] { EraseFileByIdentity(folder / "m.dtrs", ReadOnlyFile(folder / "m.dtrs").identity()); }, "消去できません"},
+       [&] { (void)EraseFileByIdentity(folder / "m.dtrs", ReadOnlyFile(folder / "m.dtrs").identity()); }, "消去できません"},
   };
   const Mode read_only(folder.path(), 0500);
   for (const auto& c : cases) {
@@ -81,7 +107,7 @@ TEST_F(PermissionTest, ALinkThatCannotBeRemovedIsReportedAfterItsTargetIsErased)
   const FileIdentity read = ReadOnlyFile(links / "m.dtrs").identity();
   const Mode read_only(links, 0500);
   try {
-    EraseFileByIdentity(links / "m.dtrs", read);
+    (void)EraseFileByIdentity(links / "m.dtrs", read);
     ADD_FAILURE() << "no error";
   } catch (const FileError& error) {
     EXPECT_NE(std::string(error.what()).find(std::string(kDenied) + "。リンク先のファイルは消去しました"),

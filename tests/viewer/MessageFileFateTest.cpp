@@ -4,6 +4,7 @@
 // again with.
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "ViewerFixture.h"
 #include "system/NativePath.h"
@@ -59,6 +60,31 @@ TEST_F(ViewerTest, OnlyAMessageMarkedForErasingLosesItsFileAndBeforeThePrompt) {
     EXPECT_EQ(viewer.Caption(), path);
     EXPECT_TRUE(viewer.UnloadForm());
   }
+}
+
+// A message file with a second name (a hard link): the name opened goes, the
+// user is told that the message can still be read under the other one, and
+// the message plays as ever.
+TEST_F(ViewerTest, ErasingOneNameOfAFileWithAnotherSaysThatTheMessageCanStillBeRead) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(u"手紙の本文").Erase());
+  const std::filesystem::path native = NativePath(path.toStdU16String());
+  const std::filesystem::path other = native.parent_path() / "copy.dtrs";
+  std::filesystem::create_hard_link(native, other);
+  std::optional<bool> erased_when_told;
+  prompts.AnswerMessage([&] { erased_when_told = !std::filesystem::exists(native); });
+
+  Open(path);
+
+  EXPECT_FALSE(std::filesystem::exists(native));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(erased_when_told, true);
+  const std::vector<QString> messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages.front().contains(QStringLiteral(u"別の名前"))) << messages.front().toStdString();
+  EXPECT_EQ(viewer.Record().DecodedText, u"手紙の本文");
+  EXPECT_EQ(viewer.Caption(), path);
+  EXPECT_TRUE(viewer.UnloadForm());
 }
 
 }  // namespace

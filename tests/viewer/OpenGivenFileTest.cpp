@@ -10,8 +10,10 @@
 #include <QUrl>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "ViewerFixture.h"
+#include "support/SystemSupport.h"
 #include "system/NativePath.h"
 
 namespace tegami::testing {
@@ -30,7 +32,7 @@ std::unique_ptr<QMimeData> Files(const QStringList& paths) {
 class OpenGivenFileTest : public ViewerTest {
  protected:
   OpenGivenFileTest() {
-    main.SetMessageOpener([this](const std::u16string& path) { viewer.ShowFile(path); });
+    main.SetMessageOpener([this](const std::filesystem::path& path) { viewer.ShowFile(path); });
     UseZeroDelays();
   }
 
@@ -117,6 +119,67 @@ TEST_F(OpenGivenFileTest, ADroppedMessageFileOpensAsAfterOpen) {
     EXPECT_EQ(main.Text->Text(), QString()) << "the file's name is not typed into a box";
     EXPECT_EQ(main.NameBox->Text(), QString());
     EXPECT_TRUE(viewer.UnloadForm());
+  }
+}
+
+// The file given is the one the system names, however its name reads: a name
+// that is no valid UTF-8 beside its twin whose text is the same (the invalid
+// byte shown as U+FFFD), given on the command line and dropped. Only the file
+// given is read and erased.
+TEST_F(OpenGivenFileTest, ANameThatIsNoValidTextOpensAndErasesAsItself) {
+  if (!std::is_same_v<std::filesystem::path::value_type, char>) GTEST_SKIP() << "this system names files in UTF-16";
+  const std::filesystem::path given = files / std::string("\xff.dtrs");
+  const std::filesystem::path twin = files / std::string("\xef\xbf\xbd.dtrs");
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "command line");
+    std::filesystem::rename(NativePath(WriteMessage(Message(u"本物").Erase(), "a.dtrs").toStdU16String()), given);
+    std::filesystem::rename(NativePath(WriteMessage(Message(u"双子").Erase(), "b.dtrs").toStdU16String()), twin);
+    if (dropped) {
+      auto data = std::make_unique<QMimeData>();
+      data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(given.string()).toPercentEncoding("/"))});
+      ASSERT_TRUE(DragAndDrop(&main, *data));
+      QApplication::processEvents();
+    } else {
+      main.OpenMessageFile(given);
+    }
+
+    EXPECT_EQ(viewer.Record().DecodedText, u"本物");
+    EXPECT_FALSE(std::filesystem::exists(given));
+    EXPECT_TRUE(std::filesystem::exists(twin)) << "the twin was erased";
+    EXPECT_TRUE(viewer.Caption().endsWith(QStringLiteral(u"\ufffd.dtrs"))) << viewer.Caption().toStdString();
+    EXPECT_TRUE(viewer.UnloadForm());
+    std::filesystem::remove(twin);
+  }
+}
+
+// "link/../m.dtrs", where link leads to real/sub, is real/m.dtrs to the
+// system: that file is read and erased, not ./m.dtrs, which a path cleaned as
+// text would name; given whole and relative to the working folder.
+TEST_F(OpenGivenFileTest, DotDotAfterALinkIsResolvedByTheSystem) {
+  if (!CanMakeSymbolicLinks()) GTEST_SKIP() << kNoSymbolicLinks;
+  std::filesystem::create_directories(files / "real" / "sub");
+  std::filesystem::create_directory_symlink(std::filesystem::path("real") / "sub", files / "link");
+  const std::filesystem::path relative = std::filesystem::path("link") / ".." / "m.dtrs";
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole path" : "relative path");
+    std::filesystem::rename(NativePath(WriteMessage(Message(u"本物").Erase(), "a.dtrs").toStdU16String()),
+                            files / "real" / "m.dtrs");
+    const QString beside = WriteMessage(Message(u"別物").Erase(), "m.dtrs");
+    if (whole) {
+      main.OpenMessageFile(files.path() / relative);
+    } else {
+      const std::filesystem::path earlier = std::filesystem::current_path();
+      std::filesystem::current_path(files.path());
+      main.OpenMessageFile(relative);
+      std::filesystem::current_path(earlier);
+    }
+
+    EXPECT_EQ(viewer.Record().DecodedText, u"本物");
+    EXPECT_FALSE(std::filesystem::exists(files / "real" / "m.dtrs"));
+    EXPECT_TRUE(Exists(beside)) << "the file a cleaned path names was erased";
+    EXPECT_EQ(viewer.Caption(), QString::fromStdU16String(PathText(files.path() / relative)));
+    EXPECT_TRUE(viewer.UnloadForm());
+    std::filesystem::remove(files / "m.dtrs");
   }
 }
 
