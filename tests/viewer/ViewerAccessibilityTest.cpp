@@ -18,8 +18,8 @@ TEST_F(ViewerTest, TheTypewritersTextReachesAScreenReaderAsItGrows) {
 
   Open(path, [&](int) { heard.push_back(AccessibleText(viewer.PictureText)); });
 
-  EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("ab\r\n"),
-                                         QStringLiteral("ab\r\nc")}));
+  EXPECT_EQ(heard, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("ab\n"),
+                                         QStringLiteral("ab\nc")}));
   EXPECT_EQ(AccessibleName(viewer.PictureText), QStringLiteral(u"メッセージ"));
   EXPECT_EQ(AccessibleName(viewer.NameText), QStringLiteral(u"花子"));
   EXPECT_EQ(viewer.focusWidget(), viewer.PictureText) << "a reader announces the message when the viewer opens";
@@ -40,9 +40,9 @@ TEST_F(ViewerTest, TheRollAndThePlainDisplayGiveTheWholeTextAtOnce) {
 
     if (mode == 2) {
       ASSERT_FALSE(heard.empty());
-      EXPECT_EQ(heard.front(), QStringLiteral(u"一行目\r\n二行目")) << "from the roll's first frame on";
+      EXPECT_EQ(heard.front(), QStringLiteral(u"一行目\n二行目")) << "from the roll's first frame on";
     }
-    EXPECT_EQ(AccessibleText(viewer.PictureText), QStringLiteral(u"一行目\r\n二行目"));
+    EXPECT_EQ(AccessibleText(viewer.PictureText), QStringLiteral(u"一行目\n二行目"));
     EXPECT_TRUE(viewer.UnloadForm());
   }
 }
