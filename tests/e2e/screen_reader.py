@@ -12,169 +12,24 @@ Run inside scripts/with-xvfb.sh --wm and dbus-run-session. With
 --print-trees it prints each window's tree as a table (role, name, states).
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
 from gi.repository import GLib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import atspi_driver  # noqa: E402
+from atspi_driver import (activate, cleanup, click, fail, find, press, setup, start, states, step, stop,  # noqa: E402
+                          table, text_of, wait_for, window, expect_rows)
+
 program, writer, artefacts = sys.argv[1:4]
-print_trees = "--print-trees" in sys.argv[4:]
-os.makedirs(artefacts, exist_ok=True)
-
-SHOWN_STATES = ("active", "checkable", "checked", "editable", "focusable", "focused", "modal",
-                "multi line", "read only", "single line", "sensitive", "showing")
-
-
-def step(text):
-    print("--", text, flush=True)
-
-
-def fail(text):
-    print("FAILED:", text, file=sys.stderr, flush=True)
-    subprocess.run(["import", "-window", "root", os.path.join(artefacts, "e2e-screen-reader-failure.png")],
-                   check=False)
-    sys.exit(1)
-
-
-def wait_for(what, probe, seconds=10.0):
-    """Polls probe() until it gives something true; fails naming `what`."""
-    end = time.monotonic() + seconds
-    while True:
-        try:
-            found = probe()
-        except Exception:  # a window or control going away while it is read
-            found = None
-        if found:
-            return found
-        if time.monotonic() > end:
-            fail("no " + what)
-        time.sleep(0.1)
-
-
-def states(accessible):
-    held = {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
-    return [s for s in SHOWN_STATES if s in held]
-
-
-def children(accessible):
-    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
-
-
-def walk(accessible):
-    yield accessible
-    for child in children(accessible):
-        if child is not None:
-            yield from walk(child)
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in children(desktop):
-        if app is not None and app.name == "tegami":
-            return app
-    return None
-
-
-def window(caption):
-    app = application()
-    if app is None:
-        return None
-    for top in children(app):
-        if top is not None and top.name == caption and "showing" in states(top):
-            return top
-    return None
-
-
-def find(root, role, name=None):
-    for accessible in walk(root):
-        if accessible.getRoleName() == role and (name is None or accessible.name == name):
-            return accessible
-    return None
-
-
-def text_of(accessible):
-    text = accessible.queryText()
-    return text.getText(0, text.characterCount)
-
-
-def table(title, root):
-    rows = []
-    for accessible in walk(root):
-        if "showing" not in states(accessible) and accessible is not root:
-            continue
-        rows.append((accessible.getRoleName(), accessible.name, ", ".join(states(accessible))))
-    if print_trees:
-        print(f"\n{title}\n| role | name | states |\n|---|---|---|")
-        for row in rows:
-            print("| " + " | ".join(row) + " |")
-    return rows
-
-
-def expect_rows(rows, expected, where):
-    """Each (role, name, states that must be held) is among the rows."""
-    for role, name, wanted in expected:
-        matching = [r for r in rows if r[0] == role and r[1] == name]
-        if not matching:
-            fail(f"{where}: no {role} named '{name}'; the tree holds {rows}")
-        held = matching[0][2].split(", ")
-        missing = [s for s in wanted if s not in held]
-        if missing:
-            fail(f"{where}: the {role} '{name}' lacks {missing}; it is {held}")
-
-
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=True)
-    time.sleep(0.2)
-
-
-def click(accessible):
-    x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-
-
-def press(*keys):
-    xdotool("key", "--clearmodifiers", "--delay", "60", *keys)
-
-
-def activate(caption):
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + caption + "$"],
-                         capture_output=True, text=True).stdout.split()
-    if not ids:
-        fail(f"no X window titled '{caption}'")
-    xdotool("windowactivate", "--sync", ids[0])
-
-
-work = tempfile.mkdtemp(prefix="tegami-e2e-reader-")
-processes = []
-
-
-def start(*arguments):
-    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    process = subprocess.Popen([os.path.join(work, "program", "tegami"), *arguments], env=environment,
-                               cwd=work)
-    processes.append(process)
-    return process
-
-
-def stop(process):
-    process.terminate()
-    process.wait(timeout=10)
-
+atspi_driver.print_trees = "--print-trees" in sys.argv[4:]
 
 try:
-    # The accessibility bus and its registry before the program, so that the
-    # program finds them when it starts.
-    processes.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"]))
-    wait_for("accessibility registry", lambda: pyatspi.Registry.getDesktop(0) is not None)
-
-    os.makedirs(os.path.join(work, "program"))
-    shutil.copy(program, os.path.join(work, "program", "tegami"))
-    with open(os.path.join(work, "program", "設定"), "wb") as settings:
-        settings.write(b" 150 \r\n 0 \r\n")  # typewriter 150 ms a character
+    # The typewriter at 150 ms a character.
+    work = setup(program, artefacts, "e2e-screen-reader-failure.png", settings=b" 150 \r\n 0 \r\n")
     letter = os.path.join(work, "letter.dtrs")
     subprocess.run([writer, letter, "1", "2", "", "花子", "ab\\nc"], check=True)
 
@@ -297,11 +152,4 @@ try:
     stop(tegami)
     print("screen reader: passed")
 finally:
-    for process in reversed(processes):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-    shutil.rmtree(work, ignore_errors=True)
+    cleanup()
