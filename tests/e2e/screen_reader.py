@@ -130,8 +130,10 @@ try:
     pyatspi.Registry.deregisterEventListener(on_insert, "object:text-changed:insert")
     if not viewer_seen:
         found = window(letter)
-        shown = text_of(find(found, "text", "メッセージ")) if found is not None else None
-        fail(f"the viewer's text is {shown!r}, not 'ab\\nc'")
+        surface = find(found, "text", "メッセージ") if found is not None else None
+        if surface is None:
+            fail("the viewer holds no text named メッセージ; it holds " + repr(table("OpenFile", found) if found else None))
+        fail(f"the viewer's text is {text_of(surface)!r}, not 'ab\\nc'")
     viewer = viewer_seen[0]
     rows = table("OpenFile (the file's path) after a typewriter display", viewer)
     if viewer.getRoleName() != "dialog":
