@@ -45,7 +45,11 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral(u"手紙 — 暗号化したメッセージファイル (.dtrs) を作り、開いて再生します。\n"
-                     u"Tegami writes enciphered message files (.dtrs) and plays them back."));
+                     u"Tegami writes enciphered message files (.dtrs) and plays them back.\n\n"
+                     u"Qt の標準オプション (-session、-geometry、-platform など) も使えます。\n"
+                     u"-- の後はすべて FILE です。\n"
+                     u"Qt's standard options (-session, -geometry, -platform, ...) are accepted too;\n"
+                     u"after -- every argument is a FILE."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral(u"この説明を表示します。 / Shows this help."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},

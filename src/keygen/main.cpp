@@ -1,4 +1,6 @@
-// tegami-keygen PATH: writes a new random key file at PATH.
+// tegami-keygen PATH: writes a new random key file at PATH. --help and
+// --version answer on standard output; a command line that cannot be used
+// gets the usage on standard error and status 2.
 
 #include <cstdio>
 #include <exception>
@@ -15,15 +17,21 @@
 namespace {
 
 constexpr const char* kUsage =
-    "使い方: tegami-keygen [--long] パス\n"
+    "使い方: tegami-keygen [--long] [--] パス\n"
+    "       tegami-keygen --help | --version\n"
     "  新しい鍵ファイルをランダムに作り、パスに書きます。既にあるファイルは上書きしません。\n"
-    "  --long  符号をすべて英数字 4 文字にします（既定は数字 1 文字と、英字と数字のマイナス符号）。\n"
+    "  --long     符号をすべて英数字 4 文字にします（既定は数字 1 文字と、英字と数字のマイナス符号）。\n"
+    "  -h, --help     この説明を表示します。\n"
+    "  -v, --version  版を表示します。\n"
     "  使うには、できたファイルをプログラムと同じフォルダー（そこに書き込めないときは\n"
     "  ~/.config/tegami/、Windows では %LOCALAPPDATA%\\tegami\\）に「鍵」という名前で置きます。\n"
-    "Usage: tegami-keygen [--long] PATH\n"
+    "Usage: tegami-keygen [--long] [--] PATH\n"
+    "       tegami-keygen --help | --version\n"
     "  Writes a new random key file at PATH; an existing file is never overwritten.\n"
     "  --long  code strings of four letters or digits (default: single digits and a\n"
     "          letter-and-digit minus code).\n"
+    "  -h, --help     shows this help.\n"
+    "  -v, --version  shows the version.\n"
     "  To use the key, put the file beside the program (or, when the program's folder\n"
     "  is not writable, in ~/.config/tegami/, on Windows %LOCALAPPDATA%\\tegami\\)\n"
     "  under the name 鍵.\n";
@@ -38,8 +46,23 @@ int main(int argc, char** argv) {
   tegami::KeyForm form = tegami::KeyForm::kShipped;
   const std::vector<std::u16string> arguments = tegami::CommandLineArguments(argc, argv);
   const std::u16string* path_text = nullptr;
+  bool options_done = false;
   for (const std::u16string& argument : arguments) {
-    if (argument == u"--long" && form == tegami::KeyForm::kShipped) {
+    if (options_done) {
+      if (path_text != nullptr) {
+        path_text = nullptr;
+        break;
+      }
+      path_text = &argument;
+    } else if (argument == u"--") {
+      options_done = true;
+    } else if (argument == u"-h" || argument == u"--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == u"-v" || argument == u"--version") {
+      std::printf("tegami-keygen %s\n", TEGAMI_VERSION);
+      return 0;
+    } else if (argument == u"--long" && form == tegami::KeyForm::kShipped) {
       form = tegami::KeyForm::kLongStrings;
     } else if (!argument.empty() && argument[0] != u'-' && path_text == nullptr) {
       path_text = &argument;

@@ -109,6 +109,18 @@ try:
             gone(letter)
         stop(tegami)
         wait_for("the program gone", lambda: window("無題") is None)
+    step("tegami -- -reverse opens the file -reverse and leaves the layout left to right")
+    dashed = os.path.join(work, "-reverse")
+    subprocess.run([writer, dashed, "3", "2", "", "花子", "mirror"], check=True)
+    tegami = start("--", "-reverse")
+    main = wait_for("main window 無題", lambda: window("無題"))
+    wait_for("the viewer of -reverse", lambda: window(dashed))
+    main_left = main.queryComponent().getExtents(0).x
+    main_width = main.queryComponent().getExtents(0).width
+    menu_left = find(main, "menu item", "ファイル").queryComponent().getExtents(0).x
+    if menu_left - main_left > main_width // 2:
+        fail(f"the menu ファイル stands at {menu_left - main_left} of {main_width} pixels: the layout is mirrored")
+    stop(tegami)
     print("keyboard and placement: passed")
 finally:
     cleanup()
