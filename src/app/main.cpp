@@ -97,6 +97,7 @@ bool MayHoldQtOptions(int end, char** argv) {
 // Runs `open` from the main loop once `window` has been shown and placed:
 // its first exposure comes after a window manager has put it where it stays
 // and framed it, so that a window placed beside it finds its outer edges.
+// A window that is never exposed (started minimised) opens nothing.
 void WhenPlaced(QWidget& window, std::function<void()> open) {
   class ExposureWatch : public QObject {
    public:
@@ -120,7 +121,7 @@ void WhenPlaced(QWidget& window, std::function<void()> open) {
     std::function<void()> open_;
   };
   QWindow* handle = window.windowHandle();
-  if (handle == nullptr) {
+  if (handle == nullptr || handle->isExposed()) {
     QTimer::singleShot(0, &window, std::move(open));
     return;
   }
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
   // Qt takes its own options ("-session ID" from a session manager,
   // "-geometry", "-platform", ...) out of what it is given: only what stands
   // before "--", so that a FILE after it is never taken for one.
-  int dash = 1;
+  int dash = std::min(argc, 1);
   while (dash < argc && std::string_view(argv[dash]) != "--") ++dash;
   std::vector<char*> qt_argv(argv, argv + dash);
   qt_argv.push_back(nullptr);
