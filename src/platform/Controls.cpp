@@ -128,7 +128,8 @@ QAccessibleInterface* ControlsAccessibleFactory(const QString& class_name, QObje
 // would type the letter. Ctrl+Alt stays text, as AltGr gives it on Windows.
 bool IsAltChord(const QKeyEvent& event) {
   const Qt::KeyboardModifiers modifiers = event.modifiers();
-  return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) && !event.text().isEmpty();
+  return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) &&
+         !event.text().isEmpty() && event.text().front().isPrint();
 }
 
 QStringList CaptionLines(const QString& caption) {
