@@ -17,6 +17,7 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick openbox wmctrl
   xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   fusefat dosfstools fuse3
+  dbus dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 package_packages=(dpkg-dev file lintian appstream desktop-file-utils)
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -119,6 +119,18 @@ FormMain::FormMain() : Form(FormBorder::Sizable, kClientWidth, kClientHeight) {
   Saveas->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_S)});
   Close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   SetMenuBar(MenuBar);
+  // Alt+F and Alt+O open the two menus and F10 the first, as on every
+  // desktop; shortcuts of the window, not access keys, so that the captions
+  // stay as they are, without an underlined letter.
+  const auto open_menu = [this](QMenu* menu, const QKeySequence& key) {
+    auto* action = new QAction(this);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this, [this, menu] { MenuBar->setActiveAction(menu->menuAction()); });
+    addAction(action);
+  };
+  open_menu(File, QKeySequence(Qt::ALT | Qt::Key_F));
+  open_menu(Ooption, QKeySequence(Qt::ALT | Qt::Key_O));
+  open_menu(File, QKeySequence(Qt::Key_F10));
 
   // A file dragged over either box is the window's to take or refuse, so
   // that its name is never typed into the box.

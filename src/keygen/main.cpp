@@ -1,4 +1,6 @@
-// tegami-keygen PATH: writes a new random key file at PATH.
+// tegami-keygen PATH: writes a new random key file at PATH. --help and
+// --version answer on standard output; a command line that cannot be used
+// gets the usage on standard error and status 2.
 
 #include <cstdio>
 #include <exception>
@@ -16,17 +18,23 @@
 namespace {
 
 constexpr const char* kUsage =
-    "使い方: tegami-keygen [--long] パス\n"
+    "使い方: tegami-keygen [--long] [--] パス\n"
+    "       tegami-keygen --help | --version\n"
     "  新しい鍵ファイルをランダムに作り、パスに書いて、その鍵の指紋を表示します。\n"
     "  既にあるファイルは上書きしません。\n"
-    "  --long  符号をすべて英数字 4 文字にします（既定は数字 1 文字と、英字と数字のマイナス符号）。\n"
+    "  --long         符号をすべて英数字 4 文字にします（既定は数字 1 文字と、英字と数字のマイナス符号）。\n"
+    "  -h, --help     この説明を表示します。\n"
+    "  -v, --version  版を表示します。\n"
     "  ふつうは Tegami の「オプション → 鍵…」で鍵を作り、読み込みます。このコマンドで作った\n"
     "  鍵ファイルも、その窓の「鍵を読み込む…」で使い始められます。\n"
-    "Usage: tegami-keygen [--long] PATH\n"
+    "Usage: tegami-keygen [--long] [--] PATH\n"
+    "       tegami-keygen --help | --version\n"
     "  Writes a new random key file at PATH and prints the key's fingerprint;\n"
     "  an existing file is never overwritten.\n"
-    "  --long  code strings of four letters or digits (default: single digits and a\n"
-    "          letter-and-digit minus code).\n"
+    "  --long         code strings of four letters or digits (default: single digits\n"
+    "                 and a letter-and-digit minus code).\n"
+    "  -h, --help     shows this help.\n"
+    "  -v, --version  shows the version.\n"
     "  Keys are usually made and taken up in Tegami's own window, オプション → 鍵…;\n"
     "  a key file made here is taken up there with 鍵を読み込む….\n";
 
@@ -42,9 +50,25 @@ int main(int argc, char** argv) {
   const std::vector<std::filesystem::path> paths = tegami::CommandLinePaths(argc, argv);
   const std::u16string* path_text = nullptr;
   std::filesystem::path path;
+  bool options_done = false;
   for (std::size_t i = 0; i < arguments.size() && i < paths.size(); ++i) {
     const std::u16string& argument = arguments[i];
-    if (argument == u"--long" && form == tegami::KeyForm::kShipped) {
+    if (options_done) {
+      if (path_text != nullptr) {
+        path_text = nullptr;
+        break;
+      }
+      path_text = &argument;
+      path = paths[i];
+    } else if (argument == u"--") {
+      options_done = true;
+    } else if (argument == u"-h" || argument == u"--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (argument == u"-v" || argument == u"--version") {
+      std::printf("tegami-keygen %s\n", TEGAMI_VERSION);
+      return 0;
+    } else if (argument == u"--long" && form == tegami::KeyForm::kShipped) {
       form = tegami::KeyForm::kLongStrings;
     } else if (!argument.empty() && argument[0] != u'-' && path_text == nullptr) {
       path_text = &argument;

@@ -1,5 +1,7 @@
 #include "platform/Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -84,6 +86,52 @@ class FrameCaptionStyle : public QProxyStyle {
   static constexpr int kCaptionGap = 2;
 };
 
+// Qt announces a radio button that it does not group as a check box; an
+// option button is a radio button to a screen reader, selected or not, and
+// pressing it runs its handler as a click does.
+class OptionButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit OptionButtonAccessible(OptionButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.checkable = true;
+    state.checked = Button()->IsSelected();
+    return state;
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (Button()->isEnabled()) names << pressAction();
+    return names << QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& action_name) override {
+    if (action_name == pressAction()) {
+      if (Button()->isEnabled()) Button()->click();
+      return;
+    }
+    QAccessibleWidget::doAction(action_name);
+  }
+
+ private:
+  OptionButton* Button() const { return static_cast<OptionButton*>(widget()); }
+};
+
+QAccessibleInterface* ControlsAccessibleFactory(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(OptionButton::staticMetaObject.className())) return nullptr;
+  auto* button = qobject_cast<OptionButton*>(object);
+  return button != nullptr ? new OptionButtonAccessible(button) : nullptr;
+}
+
+// Alt with a letter is a shortcut of the window, never text: a line edit
+// would type the letter. Ctrl+Alt stays text, as AltGr gives it on Windows.
+bool IsAltChord(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) &&
+         !event.text().isEmpty() && event.text().front().isPrint();
+}
+
 QStringList CaptionLines(const QString& caption) {
   QString text = caption;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -120,6 +168,10 @@ bool TextBox::event(QEvent* event) {
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
+  if (IsAltChord(*event)) {
+    event->ignore();
+    return;
+  }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     // Ctrl+Enter types a line feed, as on Windows, and accepts nothing.
     emit KeyPress(event->modifiers().testFlag(Qt::ControlModifier) ? u'\n' : u'\r');
@@ -136,6 +188,14 @@ MultiLineTextBox::MultiLineTextBox(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setTabChangesFocus(true);
+}
+
+void MultiLineTextBox::keyPressEvent(QKeyEvent* event) {
+  if (IsAltChord(*event)) {
+    event->ignore();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 QString MultiLineTextBox::Text() const {
@@ -188,7 +248,13 @@ void Label::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
 }
 
-OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) { setAutoExclusive(false); }
+OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {
+  [[maybe_unused]] static const bool factory_installed = [] {
+    QAccessible::installFactory(&ControlsAccessibleFactory);
+    return true;
+  }();
+  setAutoExclusive(false);
+}
 
 void OptionButton::nextCheckState() { setChecked(true); }
 

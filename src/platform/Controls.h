@@ -15,7 +15,8 @@ namespace tegami {
 
 // A single-line text box without a length limit. KeyPress carries the
 // 16-bit code of each typed character before the box takes it (Enter gives
-// 13, Ctrl+Enter 10, Backspace 8, Escape 27).
+// 13, Ctrl+Enter 10, Backspace 8, Escape 27). Alt with a key types nothing
+// and goes on to the window, in this box and in MultiLineTextBox.
 class TextBox : public QLineEdit {
   Q_OBJECT
 
@@ -50,6 +51,9 @@ class MultiLineTextBox : public QPlainTextEdit {
   QString Text() const;
   // Takes line breaks as CR LF or LF.
   void SetText(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A label that sizes itself to its caption: as wide as the widest line and

@@ -1,5 +1,7 @@
 #include "platform/Form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -17,6 +19,16 @@ Qt::WindowFlags FlagsFor(FormBorder border) {
   return Qt::Window;
 }
 
+// A screen reader says "frame" for the main window and "dialog" for the
+// small ones; without this a plain widget window is announced as a filler.
+QAccessibleInterface* FormAccessibleFactory(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(Form::staticMetaObject.className())) return nullptr;
+  auto* form = qobject_cast<Form*>(object);
+  if (form == nullptr) return nullptr;
+  return new QAccessibleWidget(form, form->Border() == FormBorder::Sizable ? QAccessible::Window
+                                                                            : QAccessible::Dialog);
+}
+
 }  // namespace
 
 Form::Form(FormBorder border, int client_width_twips, int client_height_twips)
@@ -26,6 +38,10 @@ Form::Form(FormBorder border, int client_width_twips, int client_height_twips)
       client_(new QWidget(this)),
       client_width_(TwipsToPixels(client_width_twips)),
       client_height_(TwipsToPixels(client_height_twips)) {
+  [[maybe_unused]] static const bool factory_installed = [] {
+    QAccessible::installFactory(&FormAccessibleFactory);
+    return true;
+  }();
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
   layout_->addWidget(client_);

@@ -48,6 +48,7 @@ class Form : public QWidget {
   bool UnloadForm();
 
   bool IsLoaded() const { return loaded_; }
+  FormBorder Border() const { return border_; }
 
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption) { setWindowTitle(caption); }

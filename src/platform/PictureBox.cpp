@@ -13,38 +13,44 @@
 namespace tegami {
 namespace {
 
-// A picture box as a screen reader sees it: a read-only text, the one its
-// owner gave with SetAccessibleText, which a reader can speak, and walk by
-// character, word or line.
+// A picture box as a screen reader sees it: a picture, or a read-only
+// multi-line text, the one its owner gave with SetAccessibleText, which a
+// reader can speak, walk by character, word or line, and follow with its
+// caret.
 class PictureBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit PictureBoxAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::StaticText) {}
+  explicit PictureBoxAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::Graphic) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::TextInterface && IsText()) return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
   }
 
+  QAccessible::Role role() const override { return IsText() ? QAccessible::EditableText : QAccessible::Graphic; }
+
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
-    state.readOnly = true;
+    if (IsText()) {
+      state.readOnly = true;
+      state.multiLine = true;
+    }
     return state;
   }
 
   QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Value) return Shown().toString();
+    if (kind == QAccessible::Value && IsText()) return Shown().toString();
     return QAccessibleWidget::text(kind);
   }
 
   QString text(int start, int end) const override {
     const QStringView shown = Shown();
     start = std::clamp(start, 0, static_cast<int>(shown.size()));
-    end = std::clamp(end, start, static_cast<int>(shown.size()));
+    end = end < 0 ? static_cast<int>(shown.size()) : std::clamp(end, start, static_cast<int>(shown.size()));
     return shown.mid(start, end - start).toString();
   }
   int characterCount() const override { return static_cast<int>(Shown().size()); }
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
+  int cursorPosition() const override { return static_cast<int>(Box()->AccessibleCaret()); }
+  void setCursorPosition(int position) override { Box()->SetAccessibleCaret(position); }
   void selection(int, int* start, int* end) const override { *start = *end = 0; }
   int selectionCount() const override { return 0; }
   void addSelection(int, int) override {}
@@ -62,7 +68,9 @@ class PictureBoxAccessible : public QAccessibleWidget, public QAccessibleTextInt
   }
 
  private:
-  QStringView Shown() const { return static_cast<const PictureBox*>(widget())->AccessibleText(); }
+  PictureBox* Box() const { return static_cast<PictureBox*>(widget()); }
+  bool IsText() const { return Box()->GetReaderRole() == PictureBox::ReaderRole::Text; }
+  QStringView Shown() const { return Box()->AccessibleText(); }
 };
 
 QAccessibleInterface* PictureBoxAccessibleFactory(const QString& class_name, QObject* object) {
@@ -94,6 +102,7 @@ void PictureBox::SetAccessibleText(const QString& text, qsizetype length) {
   const QString replaced = announce && !grows ? before.toString() : QString();
   accessible_text_ = text;
   accessible_length_ = shown;
+  if (!grows) accessible_caret_ = -1;
   if (!announce) return;
   if (grows) {
     QAccessibleTextInsertEvent added(this, static_cast<int>(from), text.mid(from, shown - from));
@@ -102,6 +111,17 @@ void PictureBox::SetAccessibleText(const QString& text, qsizetype length) {
     QAccessibleTextUpdateEvent changed(this, 0, replaced, AccessibleText().toString());
     QAccessible::updateAccessibility(&changed);
   }
+  if (accessible_caret_ < 0) {
+    QAccessibleTextCursorEvent caret(this, static_cast<int>(accessible_length_));
+    QAccessible::updateAccessibility(&caret);
+  }
+}
+
+void PictureBox::SetAccessibleCaret(qsizetype position) {
+  accessible_caret_ = std::clamp<qsizetype>(position, 0, accessible_length_);
+  if (!QAccessible::isActive()) return;
+  QAccessibleTextCursorEvent caret(this, static_cast<int>(accessible_caret_));
+  QAccessible::updateAccessibility(&caret);
 }
 
 void PictureBox::FitImage() const {

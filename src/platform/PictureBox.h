@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <QWidget>
+#include <algorithm>
 
 namespace tegami {
 
@@ -50,15 +51,29 @@ class PictureBox : public QWidget {
   int HeightTwips() const;
   int WidthTwips() const;
 
+  // What the box is to a screen reader: a picture (the default), or a
+  // read-only multi-line text, the one given by SetAccessibleText.
+  enum class ReaderRole { Picture, Text };
+  void SetReaderRole(ReaderRole role) { reader_role_ = role; }
+  ReaderRole GetReaderRole() const { return reader_role_; }
+
   // What a screen reader reads of the box, whose pictures it cannot read:
   // the first `length` characters of `text`, all of it when `length` is
-  // negative. A longer part of the same text is announced as text added at
-  // the end, anything else as text replaced. The box holds `text` itself
-  // and a length, so that a growing display copies nothing at each step;
-  // `text` may refer to characters it does not own (QString::fromRawData),
-  // which must then stay unchanged until the next call.
+  // negative; "\n" breaks its lines. A longer part of the same text is
+  // announced as the characters added at the end, anything else as text
+  // replaced. The box holds `text` itself and a length, so that a growing
+  // display copies nothing at each step; `text` may refer to characters it
+  // does not own (QString::fromRawData), which must then stay unchanged until
+  // the next call.
   void SetAccessibleText(const QString& text, qsizetype length = -1);
   QStringView AccessibleText() const { return QStringView(accessible_text_).left(accessible_length_); }
+
+  // The reader's caret in that text: at its end, following it as it grows,
+  // until a reader moves it; a new text puts it at the end again.
+  qsizetype AccessibleCaret() const {
+    return accessible_caret_ < 0 ? accessible_length_ : std::min(accessible_caret_, accessible_length_);
+  }
+  void SetAccessibleCaret(qsizetype position);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -71,8 +86,10 @@ class PictureBox : public QWidget {
   mutable QImage image_;
   QColor back_color_;
   QPoint print_position_;
+  ReaderRole reader_role_ = ReaderRole::Picture;
   QString accessible_text_;
   qsizetype accessible_length_ = 0;
+  qsizetype accessible_caret_ = -1;  // -1: at the end
 };
 
 }  // namespace tegami

@@ -1,5 +1,6 @@
 #include "settings/Options.h"
 
+#include <QKeyEvent>
 #include <QString>
 
 #include "system/FileError.h"
@@ -44,9 +45,12 @@ Options::Options() : Form(FormBorder::FixedToolWindow, 4695, 840) {
   SStext = new TextBox(Frame1[1]);
   PlaceTwips(SStext, 600, 240, 495, 270);
 
-  // A screen reader announces each box by its frame's caption.
+  // A screen reader announces each box by its frame's caption, and what
+  // the number means.
   TStext->setAccessibleName(kTimeStamp);
   SStext->setAccessibleName(kStaffScroll);
+  TStext->setAccessibleDescription(QStringLiteral(u"タイムスタンプ表示の 1 文字ごとの待ち時間（ミリ秒）"));
+  SStext->setAccessibleDescription(QStringLiteral(u"スタッフロールの 1 コマごとの待ち時間（ミリ秒）"));
 
   OK = new CommandButton(Client());
   OK->setText(QStringLiteral("OK"));
@@ -86,6 +90,16 @@ void Options::OnLoad() {
   } else {
     CurrentPrompts().MessageBox(this, problem, ProgramTitle());
   }
+}
+
+void Options::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the dialog as its close button does: nothing is written.
+  // The boxes and the button leave it to the window.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    UnloadForm();
+    return;
+  }
+  Form::keyPressEvent(event);
 }
 
 void Options::OnKeyPress(char16_t code) {

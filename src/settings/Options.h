@@ -10,7 +10,7 @@ namespace tegami {
 
 // The speed dialog "速度変更": shows the two playback delays of the settings
 // file and writes them back when the user accepts (OK, or Enter in either
-// box). Its close button drops what was typed.
+// box). Its close button, and Escape, drop what was typed.
 //
 // Loading reads the file; a missing file gives the defaults 100 and 50 and is
 // created with them; a file that cannot be read leaves both boxes empty,
@@ -34,6 +34,7 @@ class Options : public Form {
 
  protected:
   void OnLoad() override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Accept();

@@ -109,6 +109,7 @@ OpenFile::OpenFile(const Form& main_window)
   // focus so that the reader announces it, and the sender's name from
   // NameText.
   PictureText->setAccessibleName(QStringLiteral(u"メッセージ"));
+  PictureText->SetReaderRole(PictureBox::ReaderRole::Text);
   PictureText->setFocusPolicy(Qt::StrongFocus);
   PictureText->setFocus(Qt::OtherFocusReason);
   Staff->setAccessibleName(QStringLiteral(u"スタッフロール"));
@@ -159,6 +160,7 @@ void OpenFile::ResetControls() {
   // The surface's text for screen readers refers to the record's text, as
   // the layout does: both go before the record changes.
   PictureText->SetAccessibleText(QString());
+  spoken_text_ = QString();
   // Erasing the pictures and dropping the layout keeps no earlier message
   // in memory.
   Staff->hide();
@@ -349,6 +351,12 @@ bool OpenFile::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OpenFile::keyPressEvent(QKeyEvent* event) {
+  // Escape asks to close, as the close button does: the guard refuses while
+  // the message plays.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    UnloadForm();
+    return;
+  }
   if (TextScroll->isVisible()) {
     switch (event->key()) {
       case Qt::Key_Up:

@@ -102,7 +102,7 @@ class OpenFile : public Form {
   void OnUnloaded() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Once a display has ended: the arrow keys, Page Up and Down, Home and End
-  // scroll the text.
+  // scroll the text. Escape asks to close the window.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -157,6 +157,10 @@ class OpenFile : public Form {
   TextBoxGeometry geometry_;
   TextLayout layout_;
   QTimer layout_slices_;  // lays out the rest of a long text after a display
+  // The text as a screen reader reads it, with "\n" for each CR LF: the
+  // record's text itself when it holds none. A typewriter step adds one
+  // character of it.
+  QString spoken_text_;
   int printed_ = 0;   // characters of the text on the surface
   int top_line_ = 0;  // first line shown on the surface
   int band_top_ = 0;  // first strip row held in Staff2

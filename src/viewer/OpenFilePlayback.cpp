@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 #include "platform/Controls.h"
 #include "platform/HandlerGuard.h"
@@ -58,6 +59,19 @@ void OpenFile::LayOut() {
   const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(record_.DecodedText.data()),
                                             static_cast<qsizetype>(record_.DecodedText.size()));
   layout_ = TextLayout(text, PictureText->font(), geometry_.wrap_width);
+  // A reader breaks lines at "\n", as in the composer's box: one copy of a
+  // text with line breaks, made once per load.
+  if (text.contains(QStringLiteral("\r\n"))) {
+    QString spoken;
+    spoken.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+      if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') continue;
+      spoken.append(text[at]);
+    }
+    spoken_text_ = std::move(spoken);
+  } else {
+    spoken_text_ = text;
+  }
   printed_ = 0;
   top_line_ = 0;
 }
@@ -144,6 +158,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
   const auto length = static_cast<std::int32_t>(text.size());
   DrawSurface();
   StepPacer pacer(time_stamp_delay_);
+  qsizetype spoken = 0;
   for (std::int32_t p = 0; p < length; ++p) {
     if (text[p] == u'\r' && p + 1 < length && text[p + 1] == u'\n') {
       // A line break: the print position moves to the next line.
@@ -154,7 +169,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
       step_counter_ += 1;
     }
     printed_ = p + 1;
-    PictureText->SetAccessibleText(layout_.Text(), printed_);
+    PictureText->SetAccessibleText(spoken_text_, ++spoken);
     FollowPrintPosition();
     pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
@@ -165,7 +180,7 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
 
 void OpenFile::PlayPlain() {
   printed_ = layout_.Text().size();
-  PictureText->SetAccessibleText(layout_.Text());
+  PictureText->SetAccessibleText(spoken_text_);
   DrawSurface();
   AllowScrolling();
 }
@@ -182,7 +197,7 @@ void OpenFile::DrawBand(int first_row) {
 
 OpenFile::Outcome OpenFile::PlayStaffRoll() {
   // A screen reader finds the whole text on the surface the roll covers.
-  PictureText->SetAccessibleText(layout_.Text());
+  PictureText->SetAccessibleText(spoken_text_);
   PictureText->SetBackColor(Qt::black);
   Staff->show();
   Staff->SetBackColor(Qt::white);

@@ -152,8 +152,11 @@ TEST(KeyGeneratorTest, TheProgramWritesAKeyFileThatLoadsAndRefusesToOverwriteIt)
   }
 
   EXPECT_EQ(RunKeygen({}), 2);
-  EXPECT_EQ(RunKeygen({"--help"}), 2);
+  EXPECT_EQ(RunKeygen({"--help"}), 0);
+  EXPECT_EQ(RunKeygen({"--version"}), 0);
+  EXPECT_EQ(RunKeygen({"--bogus", folder / "bogus"}), 2);
   EXPECT_EQ(RunKeygen({"a", "b"}), 2);
+  EXPECT_EQ(RunKeygen({"--", folder / "after-dashes", "b"}), 2);
 }
 
 }  // namespace

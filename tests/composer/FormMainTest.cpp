@@ -134,6 +134,33 @@ TEST_F(FormMainTest, ShortcutsRunTheirItems) {
   EXPECT_TRUE(IsProgramEnding()) << "Ctrl+Q ended the program";
 }
 
+// Alt+F and Alt+O open their menus and F10 the first, from either box,
+// typing nothing; the captions carry no access key.
+TEST_F(FormMainTest, AltFAltOAndF10OpenTheMenus) {
+  struct Case {
+    QKeySequence key;
+    QMenu* menu;
+  };
+  const Case cases[] = {{QKeySequence(Qt::ALT | Qt::Key_F), main.File},
+                        {QKeySequence(Qt::ALT | Qt::Key_O), main.Ooption},
+                        {QKeySequence(Qt::Key_F10), main.File}};
+  for (QWidget* box : {static_cast<QWidget*>(main.NameBox), static_cast<QWidget*>(main.Text)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key.toString().toStdString());
+      QApplication::setActiveWindow(&main);
+      box->setFocus();
+      QTest::keySequence(box, c.key);
+      EXPECT_EQ(main.MenuBar->activeAction(), c.menu->menuAction());
+      EXPECT_TRUE(c.menu->isVisible());
+      c.menu->hide();
+    }
+  }
+  EXPECT_EQ(main.NameBox->Text(), QString());
+  EXPECT_EQ(main.Text->Text(), QString());
+  EXPECT_EQ(main.File->title(), QStringLiteral(u"ファイル"));
+  EXPECT_EQ(main.Ooption->title(), QStringLiteral(u"オプション"));
+}
+
 TEST_F(FormMainTest, FocusStartsInNameBoxAndTabMovesToText) {
   QApplication::setActiveWindow(&main);
   EXPECT_EQ(QApplication::focusWidget(), main.NameBox);

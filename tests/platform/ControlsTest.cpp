@@ -1,6 +1,7 @@
 // The controls, picture boxes, fonts, translations and handler guard.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -181,6 +182,44 @@ TEST(OptionButtonTest, NotGroupedByQtAndAClickAlwaysSelects) {
   QTest::keyClick(&second, Qt::Key_Down);
   EXPECT_EQ(set_clicks.count(), 1) << "an arrow key selects the next option";
   EXPECT_TRUE(third.IsSelected());
+}
+
+// Alt with a letter is the window's shortcut, never text, in both kinds of
+// box; Ctrl+Alt (AltGr on Windows) still types.
+TEST(TextBoxTest, AltWithALetterTypesNothing) {
+  TextBox line;
+  MultiLineTextBox lines;
+  std::vector<char16_t> codes;
+  QObject::connect(&line, &TextBox::KeyPress, [&](char16_t code) { codes.push_back(code); });
+  for (QWidget* box : {static_cast<QWidget*>(&line), static_cast<QWidget*>(&lines)}) {
+    QTest::keyClick(box, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(box, Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_A);
+    QTest::keyClick(box, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+  }
+  EXPECT_EQ(line.Text(), QStringLiteral("ae"));
+  EXPECT_EQ(lines.Text(), QStringLiteral("ae"));
+  EXPECT_EQ(codes, (std::vector<char16_t>{u'a', u'e'}));
+}
+
+// To a screen reader an option button is a radio button, selected or not,
+// whatever Qt's grouping; pressing it runs its handler as a click.
+TEST(OptionButtonTest, AScreenReaderFindsARadioButton) {
+  QWidget parent;
+  OptionButton button(&parent);
+  parent.show();
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&button);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->role(), QAccessible::RadioButton);
+  EXPECT_FALSE(reader->state().checked);
+  QSignalSpy clicks(&button, &QAbstractButton::clicked);
+  QAccessibleActionInterface* actions = reader->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  EXPECT_FALSE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_TRUE(reader->state().checked);
+  EXPECT_TRUE(reader->state().checkable);
 }
 
 TEST(CommandButtonTest, NeverDefault) {

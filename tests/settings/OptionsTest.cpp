@@ -150,6 +150,31 @@ TEST_F(OptionsTest, CloseButtonWritesNothing) {
   EXPECT_EQ(ReadFileBytes(SettingsFile()), " 250 \r\n 30 \r\n");
 }
 
+// Escape, in a box or on the button, closes as the close button does.
+TEST_F(OptionsTest, EscapeClosesAndWritesNothing) {
+  WriteFileBytes(SettingsFile(), " 250 \r\n 30 \r\n");
+  for (const auto focus : {&Options::TStext, &Options::SStext}) {
+    options.ShowForm();
+    Type(options.*focus, QStringLiteral("1"));
+    QTest::keyClick(options.*focus, Qt::Key_Escape);
+    EXPECT_FALSE(options.IsLoaded());
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), " 250 \r\n 30 \r\n");
+  }
+  options.ShowForm();
+  QTest::keyClick(options.OK, Qt::Key_Escape);
+  EXPECT_FALSE(options.IsLoaded());
+}
+
+// A screen reader says what the numbers are.
+TEST_F(OptionsTest, BoxesAreDescribedWithTheirUnit) {
+  WriteFileBytes(SettingsFile(), kDefaultFile);
+  options.ShowForm();
+  for (TextBox* box : {options.TStext, options.SStext}) {
+    EXPECT_TRUE(box->accessibleDescription().contains(QStringLiteral(u"ミリ秒")))
+        << box->accessibleDescription().toStdString();
+  }
+}
+
 TEST_F(OptionsTest, ShowingAgainWhileOpenKeepsWhatWasTyped) {
   WriteFileBytes(SettingsFile(), kDefaultFile);
   options.ShowForm();

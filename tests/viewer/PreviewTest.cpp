@@ -56,7 +56,7 @@ class PreviewTest : public ViewerTest {
   PreviewTest() {
     main.SetMessagePreviewer(
         [this](const MessageRecord& message, QWidget* return_focus) { viewer.Preview(message, return_focus); });
-    main.SetMessageOpener([this](const std::u16string& path) { viewer.ShowFile(path); });
+    main.SetMessageOpener([this](const std::filesystem::path& path) { viewer.ShowFile(path); });
   }
 
   void UseDelays(int time_stamp, int staff_scroll) {
