@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -41,9 +42,27 @@ constexpr std::u16string_view kOpenTitle = u"ファイルを開く";
 const QString kPasswordPrompt = QStringLiteral(u"PassWordを入力してください。");
 const QString kPasswordTitle = QStringLiteral("PassWord");
 const QString kWrongPassword = QStringLiteral(u"PassWordが違います。");
+const QString kCannotRead = QStringLiteral(u"メッセージファイルを読めませんでした。");
+const std::string kTakeUpGroupKey = "グループの鍵は「オプション → 鍵…」で読み込めます。";
 
 std::int32_t TextLength(const MessageRecord& record) {
   return static_cast<std::int32_t>(record.DecodedText.size());
+}
+
+// Reads the message file into the record. A file that does not decode under
+// the key in use, or decodes to nothing a writer stores, is never shown as an
+// empty message: its report (the one text of it) names the file, the record
+// and the kind of damage, where the key in use lives and where a group's key
+// is taken up.
+FileIdentity DecodeLetter(MessageRecord& record) {
+  try {
+    const FileIdentity decoded = DecodeMessageFile(record);
+    CheckWrittenWithThisKey(record);
+    return decoded;
+  } catch (const MessageFileError& error) {
+    if (error.damage() != MessageDamage::kUndecodable) throw;
+    throw std::runtime_error(std::string(error.what()) + "\n" + DescribeKeyInUse() + "\n" + kTakeUpGroupKey);
+  }
 }
 
 }  // namespace
@@ -182,8 +201,7 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
 
   // A file whose reading failed is kept, whatever its delete mode read as.
   FileIdentity decoded;
-  if (!RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
-                  [&] { decoded = DecodeMessageFile(record_); })) {
+  if (!RunGuarded(this, kCannotRead, [&] { decoded = DecodeLetter(record_); })) {
     return Outcome::Stopped;
   }
   if (record_.DeleteMode == 1) {
@@ -216,10 +234,8 @@ void OpenFile::ReadSpeedSettings() {
   speeds.TimeStampDelay = time_stamp_delay_;
   speeds.StaffScrollDelay = staff_scroll_delay_;
   bool missing = false;
-  std::filesystem::path path;
   try {
-    path = SettingsFilePath();
-    ReadSettingsFile(path, speeds);
+    ReadProgramSettings(speeds);
   } catch (const SettingsFileMissing&) {
     missing = true;
   } catch (const SettingsFileDanglingLink&) {
@@ -233,7 +249,7 @@ void OpenFile::ReadSpeedSettings() {
   if (missing) {
     speeds = SpeedSettings{};
     try {
-      WriteSettingsFile(path, speeds);
+      WriteProgramSettings(speeds);
     } catch (const std::exception&) {
       // A settings folder that cannot be written is no reason to stop: the
       // defaults serve this load, and only the speed dialog reports that it
