@@ -18,15 +18,16 @@ constexpr const char* kUsage =
     "使い方: tegami-keygen [--long] パス\n"
     "  新しい鍵ファイルをランダムに作り、パスに書きます。既にあるファイルは上書きしません。\n"
     "  --long  符号をすべて英数字 4 文字にします（既定は数字 1 文字と、英字と数字のマイナス符号）。\n"
-    "  使うには、できたファイルをプログラムと同じフォルダー（そこに書き込めないときは\n"
-    "  ~/.config/tegami/、Windows では %LOCALAPPDATA%\\tegami\\）に「鍵」という名前で置きます。\n"
+    "  使うには、できたファイルをプログラムと同じフォルダー（そこに書き込めないときや、\n"
+    "  全ユーザー向けのインストールでは ~/.config/tegami/、Windows では\n"
+    "  %LOCALAPPDATA%\\tegami\\）に「鍵」という名前で置きます。\n"
     "Usage: tegami-keygen [--long] PATH\n"
     "  Writes a new random key file at PATH; an existing file is never overwritten.\n"
     "  --long  code strings of four letters or digits (default: single digits and a\n"
     "          letter-and-digit minus code).\n"
     "  To use the key, put the file beside the program (or, when the program's folder\n"
-    "  is not writable, in ~/.config/tegami/, on Windows %LOCALAPPDATA%\\tegami\\)\n"
-    "  under the name 鍵.\n";
+    "  is not writable or the install is for all users, in ~/.config/tegami/, on\n"
+    "  Windows %LOCALAPPDATA%\\tegami\\) under the name 鍵.\n";
 
 }  // namespace
 
