@@ -17,8 +17,9 @@ struct HostileFile {
 };
 
 // A FIFO, a link to a FIFO, links to /dev/zero and /dev/urandom, links whose
-// target is gone (into a missing folder, and beside the link), a folder, and a regular file holding `oversized_contents`
-// (a sound file made too long); of these, those that the system can make.
+// target is gone (into a missing folder, and beside the link), a folder, and
+// a regular file holding `oversized_contents` (a sound file made too long);
+// of these, those that the system can make.
 std::vector<HostileFile> HostileFiles(const std::string& oversized_contents);
 
 }  // namespace tegami::testing
