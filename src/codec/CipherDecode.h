@@ -100,6 +100,7 @@ void EncodeMessageFile(MessageRecord& record);
 // Only a regular file is read, and it is opened without waiting (a FIFO or a
 // device is refused). Returns the identity of the file that was read, so that
 // a caller can act later on that very file (system/FileErase.h).
+// A caller that shows the message checks it with CheckWrittenWithThisKey.
 // Throws FileError when the file cannot be opened or read, MessageFileError
 // when it is damaged (the fields keep what was decoded before the damage),
 // std::invalid_argument when the record's key breaks the cipher's conditions.
@@ -109,9 +110,10 @@ FileIdentity DecodeMessageFile(MessageRecord& record);
 // record, as DecodeMessageFile left it after a reset (empty texts, both
 // integers 0), cannot be a message that was written with the key in use:
 // - nothing was decoded at all: every text empty, both integers 0. Every file
-//   that EncodeMessageFile writes of modes other than 0 holds at least their
-//   digits; a file written with another key mostly reads so, its first
-//   payloads completing no code string of this key;
+//   that EncodeMessageFile writes holds the digits of both modes, so only a
+//   record of modes 0 and 0 and no texts could come back so (the windows
+//   write modes 1 to 3 and 1 to 2); a file written with another key mostly
+//   reads so, its first payloads completing no code string of this key;
 // - a text holds U+FFFD, the character of a code that is no code page 932
 //   character: the writer stores only the codes of characters ("?" for one
 //   that code page 932 cannot carry).
