@@ -11,8 +11,11 @@
 #   PREFIX/share/man/man1/tegami.1.gz, tegami-keygen.1.gz
 #   PREFIX/lib/tegami/install-manifest        what the install put there, for
 #                                             scripts/uninstall.sh (not in packages)
+#   PREFIX/lib/tegami/system-wide-install     only for a system prefix (see below)
 # The program keeps its settings 「設定」 and an optional key 「鍵」 in its own
-# folder when the user can write there, else in ~/.config/tegami.
+# folder when the user can write there and the install is not system-wide,
+# else in ~/.config/tegami (reading a 設定 or 鍵 put beside the program while
+# the user has none of their own).
 #
 # Components: Runtime is what a package holds; Package adds the Debian
 # documentation files (only cpack installs it); Registration, for installs in
@@ -64,6 +67,23 @@ foreach(program tegami tegami-keygen)
     " COMPONENT Runtime)
   endif()
 endforeach()
+
+# An install for all users (the package, /usr, /usr/local, /opt/...) marks
+# its program folder, whose files belong to the system: the program then never
+# writes there, not even when root runs it (src/system/SettingsDirectory.h).
+# Decided when installing, from the prefix then in force.
+set(TEGAMI_SYSTEM_PREFIX_PATTERN "^(/usr|/usr/local|/opt(/.*)?)/?$" CACHE STRING
+    "Install prefixes (a regular expression) that make a system-wide install")
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES \"${TEGAMI_SYSTEM_PREFIX_PATTERN}\")
+    set(marker \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TEGAMI_PROGRAM_DIR}/system-wide-install\")
+    file(WRITE \"\${marker}\" \"This copy of Tegami is installed for all users: it never writes into this folder.\\n\"
+         \"Each user's settings (設定) and key (鍵) are saved in ~/.config/tegami/.\\n\"
+         \"A 設定 or 鍵 put into this folder serves every user who has none of their own.\\n\")
+    message(STATUS \"Installing: \${marker}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${marker}\")
+  endif()
+" COMPONENT Runtime)
 
 foreach(icon tegami application-x-tegami)
   if(icon STREQUAL "tegami")

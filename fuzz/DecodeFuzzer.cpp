@@ -66,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "the reader and the plain reading differ (%s key)\n", long_codes ? "long" : "built-in");
       std::abort();
     }
+    // The viewer's check of what was read throws only its own kind of damage.
+    if (!damaged_record) {
+      try {
+        tegami::CheckWrittenWithThisKey(record);
+      } catch (const tegami::MessageFileError& error) {
+        if (error.damage() != tegami::MessageDamage::kUndecodable || error.record() != 0) std::abort();
+      }
+    }
   }
   return 0;
 }

@@ -42,15 +42,6 @@ std::string HexText(unsigned value) {
   return "0x" + text;
 }
 
-// A number text for a message, shortened: junk can make it thousands of
-// symbols long.
-std::string Quoted(std::string_view number_text) {
-  constexpr std::size_t kShown = 16;
-  if (number_text.size() <= kShown) return "「" + std::string(number_text) + "」";
-  return "「" + std::string(number_text.substr(0, kShown)) + "…」（" + std::to_string(number_text.size()) +
-         " 記号）";
-}
-
 // The code page 932 code of every UTF-16 unit, that of "?" where there is
 // none: built once per process from the platform's conversion.
 const std::array<std::uint16_t, 0x10000>& CodeOfEveryUnit() {
@@ -302,14 +293,12 @@ std::string SymbolMatcher::Spell(State state, std::string_view payload) const {
   return text;
 }
 
-void ThrowNumberProblem(NumberText::Problem problem, std::string_view spelt) {
-  if (problem == NumberText::Problem::kOutOfRange) throw CipherError("数字列" + Quoted(spelt) + "は範囲外です");
-  throw CipherError("数字列" + Quoted(spelt) + "は整数ではありません");
+void ThrowNumberProblem(NumberText::Problem problem) {
+  if (problem == NumberText::Problem::kOutOfRange) throw CipherError("数字列が範囲外です");
+  throw CipherError("数字列が整数ではありません");
 }
 
-void ThrowCodeOutOfRange(std::int32_t code) {
-  throw CipherError("文字コード " + std::to_string(code) + " は範囲外です");
-}
+void ThrowCodeOutOfRange() { throw CipherError("文字コードが範囲外です"); }
 
 }  // namespace cipher
 
@@ -344,8 +333,7 @@ char16_t DecodeCharacter(std::u16string_view number_text, const MessageRecord& k
       number.AddNonSymbol();
     }
   }
-  const std::int32_t code =
-      cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask, [&] { return ToUtf8(number_text); });
+  const std::int32_t code = cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask);
   return cipher::CharacterOfCode(code, CodePage932CharacterTable());
 }
 

@@ -144,7 +144,7 @@ class SymbolMatcher {
   }
 
   // The number text that Feed completes from `state` over `payload`, spelt
-  // out ("-" and digits): for messages about it.
+  // out ("-" and digits), for checking the matching.
   std::string Spell(State state, std::string_view payload) const;
 
  private:
@@ -154,23 +154,22 @@ class SymbolMatcher {
   std::vector<std::uint16_t> transitions_;
 };
 
-[[noreturn]] void ThrowNumberProblem(NumberText::Problem problem, std::string_view spelt);
-[[noreturn]] void ThrowCodeOutOfRange(std::int32_t code);
+// The messages name the kind of fault only: a number text or a code, with the
+// payload it came from, would give away the key.
+[[noreturn]] void ThrowNumberProblem(NumberText::Problem problem);
+[[noreturn]] void ThrowCodeOutOfRange();
 
 // The character code of a number text under the two masks: its value XOR
-// SecondMask XOR FirstMask, -32768 to 65535. `spell()` gives the text for the
-// message when it is no number. Throws CipherError.
-template <typename Spell>
-std::int32_t UnmaskNumber(const NumberText& number, std::uint16_t first_mask, std::uint16_t second_mask,
-                          Spell spell) {
+// SecondMask XOR FirstMask, -32768 to 65535. Throws CipherError.
+inline std::int32_t UnmaskNumber(const NumberText& number, std::uint16_t first_mask, std::uint16_t second_mask) {
   if (const auto problem = number.problem(); problem != NumberText::Problem::kNone) [[unlikely]] {
-    ThrowNumberProblem(problem, spell());
+    ThrowNumberProblem(problem);
   }
   // The masks are widened with zeros; having bit 15 clear, they leave the sign
   // extension of a negative number alone.
   const std::int32_t code =
       number.value() ^ static_cast<std::int32_t>(second_mask) ^ static_cast<std::int32_t>(first_mask);
-  if (code < -32768 || code > 65535) [[unlikely]] ThrowCodeOutOfRange(code);
+  if (code < -32768 || code > 65535) [[unlikely]] ThrowCodeOutOfRange();
   return code;
 }
 

@@ -121,7 +121,9 @@ class RecordReader {
     return NextThroughPeek();
   }
 
-  MessageFileError Damaged(const std::string& reason) const { return MessageFileError(path_, number_, reason); }
+  MessageFileError Damaged(const std::string& reason, MessageDamage damage = MessageDamage::kStructure) const {
+    return MessageFileError(path_, number_, reason, damage);
+  }
 
   // The bytes already buffered, for reading records in place, and moving
   // past `count` records of `bytes` bytes read there.
@@ -190,24 +192,23 @@ class TextAppender {
 };
 
 // Joins a decoded character to the decimal text of an integer field and reads
-// the text back: from 0, the characters 1 and 2 give 1 and then 12.
+// the text back: from 0, the characters 1 and 2 give 1 and then 12. The
+// messages name the field only: its digits and the character are decoded
+// values, which help to tell the key and may be the message's own.
 void AppendDigit(std::int32_t& field, char16_t character, const char* field_name) {
   std::string text = std::to_string(field);
   if (character > 0x7F || character < 0x20) {
-    char code[8];
-    const auto end = std::to_chars(code, code + sizeof code, static_cast<unsigned>(character), 16).ptr;
-    throw CipherError(std::string(field_name) + "の値「" + text + "」に数字ではない文字 U+" +
-                      std::string(4 - (end - code), '0') + std::string(code, end) + " が続きます");
+    throw CipherError(std::string(field_name) + "の値に数字ではない文字が続きます");
   }
   text.push_back(static_cast<char>(character));
   std::int32_t value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error == std::errc::invalid_argument || stop != end) {
-    throw CipherError(std::string(field_name) + "の値「" + text + "」は整数ではありません");
+    throw CipherError(std::string(field_name) + "の値が整数ではありません");
   }
   if (error == std::errc::result_out_of_range) {
-    throw CipherError(std::string(field_name) + "の値「" + text + "」は範囲外です");
+    throw CipherError(std::string(field_name) + "の値が範囲外です");
   }
   field = value;
 }
@@ -346,13 +347,12 @@ void ReadSection(RecordReader& records, std::uint64_t bound, const cipher::Symbo
       cipher::NumberText number;
       match_buffer = matcher.Feed(start, payload, number);
       if (number.empty()) return;
-      const std::int32_t code = cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask,
-                                                     [&] { return matcher.Spell(start, payload); });
+      const std::int32_t code = cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask);
       const char16_t character = cipher::CharacterOfCode(code, characters);
       if (cacheable && match_buffer == cipher::SymbolMatcher::kEmpty) cache.Remember(payload, character);
       deliver(character);
     } catch (const CipherError& error) {
-      throw records.Damaged(error.what());
+      throw records.Damaged(error.what(), MessageDamage::kUndecodable);
     }
   }
 }
@@ -360,11 +360,28 @@ void ReadSection(RecordReader& records, std::uint64_t bound, const cipher::Symbo
 }  // namespace
 
 MessageFileError::MessageFileError(const std::filesystem::path& path, std::uint64_t record,
-                                   const std::string& reason)
-    : std::runtime_error("「" + path.string() + "」は壊れています（記録 " + std::to_string(record) + ": " +
-                         reason + "）"),
+                                   const std::string& reason, MessageDamage damage)
+    : std::runtime_error("「" + path.string() + "」" +
+                         (damage == MessageDamage::kStructure ? "は壊れています" : "は別の鍵で書かれたか、壊れています") +
+                         "（" + (record == 0 ? std::string() : "記録 " + std::to_string(record) + ": ") + reason +
+                         "）"),
       path_(path),
-      record_(record) {}
+      record_(record),
+      damage_(damage) {}
+
+void CheckWrittenWithThisKey(const MessageRecord& record) {
+  const std::filesystem::path path = NativePath(record.OpenPath);
+  if (record.DecodedText.empty() && record.SenderName.empty() && record.PassWordValue.empty() &&
+      record.DisplayMode == 0 && record.DeleteMode == 0) {
+    throw MessageFileError(path, 0, "読める文字がありません", MessageDamage::kUndecodable);
+  }
+  constexpr char16_t kNoCharacter = u'\uFFFD';
+  for (const std::u16string* text : {&record.DecodedText, &record.SenderName, &record.PassWordValue}) {
+    if (text->find(kNoCharacter) != std::u16string::npos) {
+      throw MessageFileError(path, 0, "文字にならない符号があります", MessageDamage::kUndecodable);
+    }
+  }
+}
 
 namespace cipher {
 

@@ -35,25 +35,43 @@ struct MessageRecord {
   std::uint16_t FirstMask = 0, SecondMask = 0;  // both below 0x8000
 };
 
-// A message file that cannot be read as one: an unknown record tag, a record
-// cut off by the end of the file, or a code that does not decode. The message
-// is Japanese and names the file, the record (counted from 1) and the reason:
-// 「/home/a/m.dtrs」は壊れています（記録 12: 不明な種類 5）.
+// What is wrong with a message file that cannot be read as one.
+enum class MessageDamage {
+  // Its records themselves: an unknown record tag, a record cut off by the
+  // end of the file. The same whatever the key.
+  kStructure,
+  // Its records do not decode under the key in use into what the writer
+  // stores (see CipherError, CheckWrittenWithThisKey): the mark of a file
+  // written with another key, or of damage to the payloads.
+  kUndecodable,
+};
+
+// A message file that cannot be read as one. The message is Japanese and names
+// the file, the record (counted from 1; none for a fault of the whole file)
+// and the kind of damage, never a decoded value, code string or character:
+// 「/home/a/m.dtrs」は壊れています（記録 12: 不明な種類 5）,
+// 「/home/a/m.dtrs」は別の鍵で書かれたか、壊れています（記録 3: 数字列が範囲外です）.
 class MessageFileError : public std::runtime_error {
  public:
-  MessageFileError(const std::filesystem::path& path, std::uint64_t record, const std::string& reason);
+  MessageFileError(const std::filesystem::path& path, std::uint64_t record, const std::string& reason,
+                   MessageDamage damage = MessageDamage::kStructure);
 
   const std::filesystem::path& path() const noexcept { return path_; }
+  // The record at fault, counted from 1; 0 for a fault of the whole file.
   std::uint64_t record() const noexcept { return record_; }
+  MessageDamage damage() const noexcept { return damage_; }
 
  private:
   std::filesystem::path path_;
   std::uint64_t record_;
+  MessageDamage damage_;
 };
 
 // A number text that DecodeCharacter cannot turn into a character (not an
-// integer, or out of range). The message is the Japanese reason alone; the
-// reader wraps it into a MessageFileError naming the file and the record.
+// integer, or out of range), or a character that cannot stand in an integer
+// field. The message is the Japanese kind of fault alone, quoting nothing of
+// the file; the reader wraps it into a MessageFileError (kUndecodable) naming
+// the file and the record.
 class CipherError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -86,6 +104,7 @@ void EncodeMessageFile(MessageRecord& record, const std::filesystem::path& file)
 // Only a regular file is read, and it is opened without waiting (a FIFO or a
 // device is refused). Returns the identity of the file that was read, so that
 // a caller can act later on that very file (system/FileErase.h).
+// A caller that shows the message checks it with CheckWrittenWithThisKey.
 // Throws FileError when the file cannot be opened or read, MessageFileError
 // when it is damaged (the fields keep what was decoded before the damage),
 // std::invalid_argument when the record's key breaks the cipher's conditions.
@@ -93,6 +112,20 @@ FileIdentity DecodeMessageFile(MessageRecord& record);
 // The same, reading the file at `file`, the system's own path of the file
 // whose text OpenPath holds for showing; OpenPath is not read.
 FileIdentity DecodeMessageFile(MessageRecord& record, const std::filesystem::path& file);
+
+// Throws MessageFileError (MessageDamage::kUndecodable, record 0) when the
+// record, as DecodeMessageFile left it after a reset (empty texts, both
+// integers 0), cannot be a message that was written with the key in use:
+// - nothing was decoded at all: every text empty, both integers 0. Every file
+//   that EncodeMessageFile writes holds the digits of both modes, so only a
+//   record of modes 0 and 0 and no texts could come back so (the windows
+//   write modes 1 to 3 and 1 to 2); a file written with another key mostly
+//   reads so, its first payloads completing no code string of this key;
+// - a text holds U+FFFD, the character of a code that is no code page 932
+//   character: the writer stores only the codes of characters ("?" for one
+//   that code page 932 cannot carry).
+// A letter that is merely empty (no text, no name, no password) passes.
+void CheckWrittenWithThisKey(const MessageRecord& record);
 
 // The code string of one UTF-16 character under the record's key: its code
 // page 932 code ("?" for a character that code page 932 cannot carry, see

@@ -93,7 +93,12 @@ std::optional<std::string> ReadKeyFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path KeyFilePath() { return SettingsDirectory() / NativePath(u"鍵"); }
+std::filesystem::path KeyFilePath() { return KeyFileInUse().value_or(KeyFileToWrite()); }
+
+std::string DescribeKeyInUse() {
+  if (const auto path = KeyFileInUse()) return "使用中の鍵: " + Quoted(*path);
+  return "使用中の鍵: 組み込みの鍵（" + Quoted(KeyFileToWrite()) + "はありません）";
+}
 
 void ParseKeyFile(std::string_view text, const std::filesystem::path& path, MessageRecord& record) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -175,14 +180,14 @@ void LoadKeyFile(const std::filesystem::path& path, MessageRecord& record) {
 }
 
 void LoadProgramCodeTable(MessageRecord& record) {
-  const std::filesystem::path path = KeyFilePath();
+  const auto path = KeyFileInUse();
   try {
-    const auto text = ReadKeyFile(path);
+    const auto text = path ? ReadKeyFile(*path) : std::nullopt;
     if (!text) {
       LoadCodeTable(record);
       return;
     }
-    ParseKeyFile(*text, path, record);
+    ParseKeyFile(*text, *path, record);
   } catch (const KeyFileError&) {
     // A record whose failure a caller overlooked must not go on to write with
     // the built-in key, nor with the key of an earlier load.

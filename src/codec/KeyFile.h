@@ -1,8 +1,9 @@
 #pragma once
 
 // The key of this installation: the optional key file "鍵" in the program's
-// folder (or, when that cannot be written, in the user's configuration
-// folder), or the built-in key when there is none.
+// folder or in the user's configuration folder (KeyFileInUse of
+// system/SettingsDirectory.h says which), or the built-in key when there is
+// none.
 //
 // The key file is UTF-8 text, one entry a line, "NAME = VALUE":
 //
@@ -47,11 +48,17 @@ class KeyFileError : public std::runtime_error {
   std::size_t line_;
 };
 
-// The key file's place: SettingsDirectory() / "鍵", beside the settings file.
+// The key file in use (KeyFileInUse()), or, when none stands in either
+// folder, where one would be written (KeyFileToWrite()).
 std::filesystem::path KeyFilePath();
 
+// Where the key in use lives, for messages about it: 「使用中の鍵: 「PATH」」 for
+// the key file KeyFileInUse(), or, with the built-in key, 「使用中の鍵: 組み込みの鍵
+// （「PATH」はありません）」 naming KeyFileToWrite(). Never anything of the key.
+std::string DescribeKeyInUse();
+
 // Fills the record's MinusCode, DigitCodes, FirstMask and SecondMask with the
-// key this installation uses: the key file at KeyFilePath() when it exists,
+// key this installation uses: the key file KeyFileInUse() when there is one,
 // otherwise the built-in key exactly as LoadCodeTable gives it. Call it at each
 // load where the code table is filled.
 // Throws KeyFileError when the key file exists but cannot be read (a symbolic

@@ -22,8 +22,12 @@ namespace {
 // Where the key in use is read from, and where a key put in use is written.
 // Each is asked here alone, so that a change of where the program keeps its
 // key changes these two functions and nothing else.
-std::filesystem::path KeyInUsePath() { return SettingsDirectory() / NativePath(u"鍵"); }
-std::filesystem::path NewKeyPath() { return SettingsDirectory() / NativePath(u"鍵"); }
+// With no key file anywhere, the place a key would be written is shown.
+std::filesystem::path KeyInUsePath() { return KeyFileInUse().value_or(KeyFileToWrite()); }
+std::filesystem::path NewKeyPath() { return KeyFileToWrite(); }
+// Before a key is written: makes the user's configuration folder (for its
+// owner only) when writes go there and it is missing.
+void PrepareKeyFolder() { MakeSettingsDirectory(); }
 
 const QString kCaption = QStringLiteral(u"鍵");
 const QString kBuiltInKind = QStringLiteral(u"共通の鍵（組み込み）");
@@ -251,7 +255,10 @@ void KeyDialog::NewKeyClick() {
       QStringLiteral(u"新しい鍵を使い始められませんでした。今までの鍵をそのまま使います。\n"
                      u"保存した「%1」は、後から「鍵を読み込む…」で使い始められます。")
           .arg(Shown(copy)),
-      [&] { backup = PutKeyInUse(NewKeyPath(), key); });
+      [&] {
+                   PrepareKeyFolder();
+                   backup = PutKeyInUse(NewKeyPath(), key);
+                 });
   Refresh();
   if (!in_use_now) return;
   CurrentPrompts().MessageBox(
@@ -297,7 +304,10 @@ void KeyDialog::LoadKeyClick() {
   std::filesystem::path backup;
   const bool in_use_now =
       RunGuarded(this, QStringLiteral(u"鍵を使い始められませんでした。今までの鍵をそのまま使います。"),
-                 [&] { backup = PutKeyInUse(NewKeyPath(), key); });
+                 [&] {
+                   PrepareKeyFolder();
+                   backup = PutKeyInUse(NewKeyPath(), key);
+                 });
   Refresh();
   if (!in_use_now) return;
   CurrentPrompts().MessageBox(

@@ -69,11 +69,10 @@ void Options::OnLoad() {
   SStext->clear();
   TStext->setFocus(Qt::OtherFocusReason);
 
-  const auto path = SettingsFilePath();
   QString problem;
   try {
     SpeedSettings read;
-    ReadSettingsFile(path, read);
+    ReadProgramSettings(read);
     settings_ = read;
     TStext->SetText(QString::number(settings_.TimeStampDelay));
     SStext->SetText(QString::number(settings_.StaffScrollDelay));
@@ -86,7 +85,7 @@ void Options::OnLoad() {
     problem = Utf8("速度の設定を読み込めませんでした。\n") + Utf8(error.what());
   }
   if (problem.isEmpty()) {
-    RunGuarded(this, Utf8("速度の設定ファイルを作成できませんでした。"), [&] { WriteSettingsFile(path, settings_); });
+    RunGuarded(this, Utf8("速度の設定ファイルを作成できませんでした。"), [&] { WriteProgramSettings(settings_); });
   } else {
     CurrentPrompts().MessageBox(this, problem, ProgramTitle());
   }
@@ -128,7 +127,7 @@ void Options::Accept() {
   if (!ConvertBox(TStext, kTimeStamp, accepted.TimeStampDelay)) return;
   if (!ConvertBox(SStext, kStaffScroll, accepted.StaffScrollDelay)) return;
   const bool written = RunGuarded(this, Utf8("速度の設定を保存できませんでした。"),
-                                  [&] { WriteSettingsFile(SettingsFilePath(), accepted); });
+                                  [&] { WriteProgramSettings(accepted); });
   if (!written) return;
   settings_ = accepted;
   UnloadForm();

@@ -4,7 +4,6 @@
 
 #include "system/FileError.h"
 #include "system/FileReplace.h"
-#include "system/NativePath.h"
 #include "system/ReadOnlyFile.h"
 #include "system/SettingsDirectory.h"
 #include "system/ShownText.h"
@@ -69,11 +68,26 @@ void AppendLine(std::string& text, std::int32_t value) {
 
 }  // namespace
 
-std::filesystem::path SettingsFilePath() { return SettingsDirectory() / NativePath(u"設定"); }
+std::filesystem::path SettingsFilePath() { return SettingsFileInUse().value_or(SettingsFileToWrite()); }
+
+void ReadProgramSettings(SpeedSettings& into) {
+  const auto path = SettingsFileInUse();
+  if (!path) {
+    const std::filesystem::path created = SettingsFileToWrite();
+    throw SettingsFileMissing(Quoted(created) + "がありません", created);
+  }
+  ReadSettingsFile(*path, into);
+}
+
+void WriteProgramSettings(const SpeedSettings& settings) {
+  MakeSettingsDirectory();
+  WriteSettingsFile(SettingsFileToWrite(), settings);
+}
 
 void ReadSettingsFile(const std::filesystem::path& path, SpeedSettings& into) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const std::string contents = ReadWholeFile(path);
-  std::size_t at = 0;
+  std::size_t at = contents.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   into.TimeStampDelay = ReadItem(path, contents, at, "1番目");
   into.StaffScrollDelay = ReadItem(path, contents, at, "2番目");
 }

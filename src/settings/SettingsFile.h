@@ -43,14 +43,25 @@ class SettingsFileDanglingLink : public SettingsFileError {
   using SettingsFileError::SettingsFileError;
 };
 
-// SettingsDirectory()/"設定": beside the program, or in the user's
-// configuration folder when the program's folder cannot be written.
+// The settings file in use (SettingsFileInUse of system/SettingsDirectory.h:
+// beside the program, or in the user's configuration folder), or, when none
+// stands in either folder, the one that would be created.
 std::filesystem::path SettingsFilePath();
+
+// Reads the settings file in use into `into`, as ReadSettingsFile does.
+// Throws SettingsFileMissing (naming SettingsFileToWrite()) when no settings
+// file stands in either folder, and otherwise as ReadSettingsFile.
+void ReadProgramSettings(SpeedSettings& into);
+
+// Writes the settings where writes go (SettingsFileToWrite()), making the
+// user's configuration folder when it is missing; throws FileError.
+void WriteProgramSettings(const SpeedSettings& settings);
 
 // The file, as FormatSettingsFile writes it: two lines, TimeStampDelay then
 // StaffScrollDelay, each a sign position (blank or '-'), the digits, a blank
 // and CR LF. The defaults give the 13 bytes " 100 \r\n 50 \r\n".
 //
+// A UTF-8 byte order mark at the start (as some editors write) is passed over.
 // Reading rule: the two values are read in order, each as one item. Before an
 // item, blanks, CR and LF are skipped; the file must not end there. An item
 // ends at a blank, a comma, a CR, an LF or the end of the file; blanks and one

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +47,8 @@ const QString kWrongPassword = QStringLiteral(u"PassWordが違います。");
 const QString kStillReadable =
     QStringLiteral(u"メッセージファイルを消去しましたが、このファイルには別の名前（ハードリンク）もあるため、"
                    u"メッセージはその名前でまだ読めます。");
+const QString kCannotRead = QStringLiteral(u"メッセージファイルを読めませんでした。");
+const std::string kTakeUpGroupKey = "グループの鍵は「オプション → 鍵…」で読み込めます。";
 
 std::int32_t TextLength(const MessageRecord& record) {
   return static_cast<std::int32_t>(record.DecodedText.size());
@@ -60,6 +63,22 @@ std::u16string AsReceived(const std::u16string& text) {
   std::u16string received(text.size(), u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) received[i] = characters[CodePage932Code(text[i]).value_or(u'?')];
   return received;
+}
+
+// Reads the message file into the record. A file that does not decode under
+// the key in use, or decodes to nothing a writer stores, is never shown as an
+// empty message: its report (the one text of it) names the file, the record
+// and the kind of damage, where the key in use lives and where a group's key
+// is taken up.
+FileIdentity DecodeLetter(MessageRecord& record, const std::filesystem::path& file) {
+  try {
+    const FileIdentity decoded = DecodeMessageFile(record, file);
+    CheckWrittenWithThisKey(record);
+    return decoded;
+  } catch (const MessageFileError& error) {
+    if (error.damage() != MessageDamage::kUndecodable) throw;
+    throw std::runtime_error(std::string(error.what()) + "\n" + DescribeKeyInUse() + "\n" + kTakeUpGroupKey);
+  }
 }
 
 }  // namespace
@@ -232,8 +251,7 @@ OpenFile::Outcome OpenFile::RunLoadSequence() {
 
   // A file whose reading failed is kept, whatever its delete mode read as.
   FileIdentity decoded;
-  if (!preview_ && !RunGuarded(this, QStringLiteral(u"メッセージファイルを読めませんでした。"),
-                               [&] { decoded = DecodeMessageFile(record_, open_file_); })) {
+  if (!preview_ && !RunGuarded(this, kCannotRead, [&] { decoded = DecodeLetter(record_, open_file_); })) {
     return Outcome::Stopped;
   }
   if (record_.DeleteMode == 1) {
@@ -273,10 +291,8 @@ void OpenFile::ReadSpeedSettings() {
   speeds.TimeStampDelay = time_stamp_delay_;
   speeds.StaffScrollDelay = staff_scroll_delay_;
   bool missing = false;
-  std::filesystem::path path;
   try {
-    path = SettingsFilePath();
-    ReadSettingsFile(path, speeds);
+    ReadProgramSettings(speeds);
   } catch (const SettingsFileMissing&) {
     missing = true;
   } catch (const SettingsFileDanglingLink&) {
@@ -291,7 +307,7 @@ void OpenFile::ReadSpeedSettings() {
     speeds = SpeedSettings{};
     try {
       // A preview leaves no file behind, not even the settings file.
-      if (!preview_) WriteSettingsFile(path, speeds);
+      if (!preview_) WriteProgramSettings(speeds);
     } catch (const std::exception&) {
       // A settings folder that cannot be written is no reason to stop: the
       // defaults serve this load, and only the speed dialog reports that it

@@ -52,7 +52,7 @@ TEST(CharacterCipherTest, EveryCharacterCodeComesBackThroughMatchingAndUnmasking
           code_string.starts_with(std::string(key.MinusCode.begin(), key.MinusCode.end()));
       if (state != cipher::SymbolMatcher::kEmpty || number_text != expected_text ||
           begins_with_minus != (code < 0) ||
-          cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask, [] { return std::string(); }) != code) {
+          cipher::UnmaskNumber(number, key.FirstMask, key.SecondMask) != code) {
         ADD_FAILURE() << "code " << code << ": code string " << code_string << ", number text " << number_text
                       << " (expected " << expected_text << "), state " << state;
         ++faults;
@@ -96,16 +96,16 @@ TEST(CharacterCipherTest, DecodeCharacterOfNumberTexts) {
       {std::u16string(70000, u'0') + u"12218", u'A', ""},
       {u"-0", u'\uFFFD', ""},  // 0 unmasks to 0x2FFB: no character
       {u"53252", u'\uFFFD', ""},  // 65535, the highest code: no character
-      {u"-", 0, "整数ではありません"},
-      {u"", 0, "整数ではありません"},
-      {u"--5", 0, "整数ではありません"},
-      {u"5-", 0, "整数ではありません"},
-      {u"2147483648", 0, "範囲外です"},
-      {u"-2147483649", 0, "範囲外です"},
-      {u"-2147483648", 0, "文字コード -2147471365 は範囲外です"},
-      {u"1x2", 0, "整数ではありません"},
-      {u"77819", 0, "文字コード 65536 は範囲外です"},
-      {u"-45052", 0, "文字コード -32769 は範囲外です"},
+      {u"-", 0, "数字列が整数ではありません"},
+      {u"", 0, "数字列が整数ではありません"},
+      {u"--5", 0, "数字列が整数ではありません"},
+      {u"5-", 0, "数字列が整数ではありません"},
+      {u"2147483648", 0, "数字列が範囲外です"},
+      {u"-2147483649", 0, "数字列が範囲外です"},
+      {u"-2147483648", 0, "文字コードが範囲外です"},
+      {u"1x2", 0, "数字列が整数ではありません"},
+      {u"77819", 0, "文字コードが範囲外です"},
+      {u"-45052", 0, "文字コードが範囲外です"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.number_text.begin(), c.number_text.end()));
@@ -117,7 +117,8 @@ TEST(CharacterCipherTest, DecodeCharacterOfNumberTexts) {
       DecodeCharacter(c.number_text, key);
       ADD_FAILURE() << "no CipherError";
     } catch (const CipherError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+      // The kind of fault only: no number, no code.
+      EXPECT_EQ(std::string(error.what()), c.reason);
     }
   }
 }

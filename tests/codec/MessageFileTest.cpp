@@ -195,32 +195,39 @@ TEST(MessageFileTest, DamagedFilesFailAndKeepWhatWasDecodedBefore) {
   const MessageRecord key = BuiltInKey();
   auto record_of = [&](char16_t c) { return StringRecord(Payload(c, key)); };
   const std::string text_ab = record_of(u'a') + record_of(u'b');
+  constexpr auto kStructure = MessageDamage::kStructure;
+  constexpr auto kUndecodable = MessageDamage::kUndecodable;
   struct Case {
     const char* what;
     std::string bytes;
     Message kept;
     std::uint64_t record;
-    const char* reason;
+    MessageDamage damage;
+    const char* reason;  // the whole reason: it quotes nothing decoded
   } cases[] = {
-      {"unknown tag", text_ab + "\x05\x00"s + EmptyRecord(), {u"ab"}, 3, "不明な種類 5"},
-      {"tag cut off", text_ab + EmptyRecord() + record_of(u'n') + "\x00"s, {u"ab", u"n"}, 5,
+      {"unknown tag", text_ab + "\x05\x00"s + EmptyRecord(), {u"ab"}, 3, kStructure, "不明な種類 5"},
+      {"tag cut off", text_ab + EmptyRecord() + record_of(u'n') + "\x00"s, {u"ab", u"n"}, 5, kStructure,
        "ファイルの終わりで途切れています"},
-      {"length cut off", text_ab + "\x08\x00\x05"s, {u"ab"}, 3, "ファイルの終わりで途切れています"},
-      {"payload cut off", text_ab + "\x08\x00\x05\x00\x32\x39"s, {u"ab"}, 3, "ファイルの終わりで途切れています"},
-      {"a number text that is no number", text_ab + StringRecord("Q4Q4"), {u"ab"}, 3,
-       "数字列「--」は整数ではありません"},
-      {"a number text beyond 32 bits", text_ab + StringRecord("2222222222222"), {u"ab"}, 3,
-       "数字列「1111111111111」は範囲外です"},
-      {"a code beyond 65535", text_ab + StringRecord("2222222"), {u"ab"}, 3, "文字コード"},
+      {"length cut off", text_ab + "\x08\x00\x05"s, {u"ab"}, 3, kStructure, "ファイルの終わりで途切れています"},
+      {"payload cut off", text_ab + "\x08\x00\x05\x00\x32\x39"s, {u"ab"}, 3, kStructure,
+       "ファイルの終わりで途切れています"},
+      {"a number text that is no number", text_ab + StringRecord("Q4Q4"), {u"ab"}, 3, kUndecodable,
+       "数字列が整数ではありません"},
+      {"a number text beyond 32 bits", text_ab + StringRecord("2222222222222"), {u"ab"}, 3, kUndecodable,
+       "数字列が範囲外です"},
+      {"a code beyond 65535", text_ab + StringRecord("2222222"), {u"ab"}, 3, kUndecodable, "文字コードが範囲外です"},
       // The text's remaining records reach the display mode: a letter is no digit.
       {"a text that runs into the display mode",
        record_of(u'a') + StringRecord("") + record_of(u'b') + EmptyRecord() + record_of(u'c') + EmptyRecord(),
-       {u"a", u"b"}, 5, "表示方法の値「0c」は整数ではありません"},
+       {u"a", u"b"}, 5, kUndecodable, "表示方法の値が整数ではありません"},
+      {"a character that is no digit in the delete mode",
+       EmptyRecord() + EmptyRecord() + record_of(u'3') + EmptyRecord() + record_of(u'\u3042'), {u"", u"", 3}, 5,
+       kUndecodable, "消去方法の値に数字ではない文字が続きます"},
       {"a display mode beyond 32 bits",
        EmptyRecord() + EmptyRecord() + record_of(u'9') + record_of(u'9') + record_of(u'9') + record_of(u'9') +
            record_of(u'9') + record_of(u'9') + record_of(u'9') + record_of(u'9') + record_of(u'9') +
            record_of(u'9'),
-       {u"", u"", 999999999}, 12, "表示方法の値「9999999999」は範囲外です"},
+       {u"", u"", 999999999}, 12, kUndecodable, "表示方法の値が範囲外です"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,10 +239,13 @@ TEST(MessageFileTest, DamagedFilesFailAndKeepWhatWasDecodedBefore) {
       DecodeMessageFile(record);
       ADD_FAILURE() << "no MessageFileError";
     } catch (const MessageFileError& error) {
-      const std::string expected = "「" + (folder / "m.dtrs").string() + "」は壊れています（記録 " +
-                                   std::to_string(c.record) + ": " + c.reason;
-      EXPECT_TRUE(std::string(error.what()).starts_with(expected)) << error.what();
+      const std::string expected =
+          "「" + (folder / "m.dtrs").string() + "」" +
+          (c.damage == kStructure ? "は壊れています" : "は別の鍵で書かれたか、壊れています") + "（記録 " +
+          std::to_string(c.record) + ": " + c.reason + "）";
+      EXPECT_EQ(std::string(error.what()), expected);
       EXPECT_EQ(error.record(), c.record);
+      EXPECT_EQ(error.damage(), c.damage);
       EXPECT_EQ(error.path(), folder / "m.dtrs");
     }
     EXPECT_EQ(testing::OpenFileCount(), open_files) << "the file was left open";

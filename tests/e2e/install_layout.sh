@@ -32,6 +32,11 @@ for file in icons/hicolor/scalable/apps/tegami.svg icons/hicolor/48x48/apps/tega
             mime/packages/tegami.xml metainfo/org.example.Tegami.metainfo.xml; do
   [[ -f "$prefix/share/$file" ]] || fail "no share/$file"
 done
+# An install under the home is no system-wide one: the program keeps its
+# files beside itself there. One into /usr is marked as system-wide.
+[[ ! -e "$prefix/lib/tegami/system-wide-install" ]] || fail "a user's install is marked as system-wide"
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr --component Runtime >/dev/null
+[[ -f "$scratch/stage/usr/lib/tegami/system-wide-install" ]] || fail "an install into /usr is not marked as system-wide"
 entry="$prefix/share/applications/tegami.desktop"
 [[ -f "$entry" ]] || fail "no desktop entry"
 grep -qx "Exec=$prefix/bin/tegami %f" "$entry" || fail "desktop entry runs $(grep Exec= "$entry")"

@@ -15,6 +15,8 @@ for program in tegami tegami-keygen; do
   file -b "$root/usr/lib/tegami/$program" | grep -q ', stripped' || fail "$program is not stripped"
   gzip -t "$root/usr/share/man/man1/$program.1.gz" || fail "no manual page $program(1)"
 done
+# The program never writes into /usr/lib/tegami, not even as root.
+[[ -f "$root/usr/lib/tegami/system-wide-install" ]] || fail "the package does not mark its program folder as system-wide"
 for file in applications/tegami.desktop mime/packages/tegami.xml metainfo/org.example.Tegami.metainfo.xml \
             icons/hicolor/scalable/apps/tegami.svg icons/hicolor/48x48/apps/tegami.png \
             icons/hicolor/scalable/mimetypes/application-x-tegami.svg doc/tegami/copyright doc/tegami/changelog.gz; do

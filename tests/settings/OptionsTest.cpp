@@ -256,16 +256,39 @@ TEST_F(OptionsTest, BadBoxTextIsNamedKeepsTheFocusAndWritesNothing) {
 }
 
 TEST_F(OptionsTest, MessageQuotesOnlyTheStartOfALongBoxText) {
+  const QString emoji = QStringLiteral(u"😀");  // two UTF-16 units
+  const struct Case {
+    const char* name;
+    QString text;
+    QString quoted;  // what the message quotes, up to the ellipsis
+  } cases[] = {
+      {"ASCII", QString(QStringLiteral("1 ")).repeated(20000), QString(QStringLiteral("1 ")).repeated(12)},
+      // The 24th unit is the first half of a pair: the pair stays out whole.
+      {"a pair across the cut", QString(23, QLatin1Char('x')) + emoji.repeated(100), QString(23, QLatin1Char('x'))},
+      {"a pair just inside the cut", QString(22, QLatin1Char('x')) + emoji.repeated(100),
+       QString(22, QLatin1Char('x')) + emoji},
+  };
   WriteFileBytes(SettingsFile(), kDefaultFile);
   options.ShowForm();
-  options.TStext->SetText(QString(QStringLiteral("1 ")).repeated(20000));
-  prompts.AnswerMessage();
-  QTest::keyClick(options.TStext, Qt::Key_Return);
-  ASSERT_EQ(prompts.Messages().size(), 1u);
-  const QString message = prompts.Messages()[0];
-  EXPECT_LT(message.size(), 200) << message.left(300).toStdString();
-  EXPECT_TRUE(message.contains(QString(QStringLiteral("1 ")).repeated(12) + QChar(u'…'))) << message.toStdString();
-  EXPECT_EQ(ReadFileBytes(SettingsFile()), kDefaultFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.TStext->SetText(c.text);
+    const std::size_t seen = prompts.Messages().size();
+    prompts.AnswerMessage();
+    QTest::keyClick(options.TStext, Qt::Key_Return);
+    ASSERT_EQ(prompts.Messages().size(), seen + 1);
+    const QString message = prompts.Messages().back();
+    EXPECT_LT(message.size(), 200) << message.left(300).toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral(u"「") + c.quoted + QChar(u'…') + QStringLiteral(u"」")))
+        << message.toStdString();
+    for (qsizetype i = 0; i < message.size(); ++i) {
+      const bool paired = message.at(i).isHighSurrogate() ? i + 1 < message.size() && message.at(i + 1).isLowSurrogate()
+                          : message.at(i).isLowSurrogate() ? i > 0 && message.at(i - 1).isHighSurrogate()
+                                                           : true;
+      EXPECT_TRUE(paired) << "a lone surrogate at " << i;
+    }
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), kDefaultFile);
+  }
 }
 
 TEST_F(OptionsTest, WriteFailuresAreReportedAndTheProgramGoesOn) {

@@ -63,6 +63,9 @@ TEST(SettingsFileTest, ReadingRule) {
       {"+7 -0", {{7, 0}}},
       {"-2147483648 2147483647", {{INT_MIN, INT_MAX}}},
       {"2.5 3.5", {{2, 4}}},
+      {"\xEF\xBB\xBF 250 \r\n 30 \r\n", {{250, 30}}},  // a byte order mark, as some editors write
+      {"\xEF\xBB\xBF", std::nullopt},
+      {" \xEF\xBB\xBF""250 30", std::nullopt},  // a mark only at the very start
       {"", std::nullopt},
       {" \r\n ", std::nullopt},
       {"250", std::nullopt},

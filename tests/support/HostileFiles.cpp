@@ -38,6 +38,11 @@ std::vector<HostileFile> HostileFiles(const std::string& oversized_contents) {
                        std::filesystem::create_symlink(Beside(path, "gone") / "target", path);
                      },
                      true});
+    // Into a folder that is there: a reader that took the link for a missing
+    // file would write through it and create its target.
+    files.push_back({"dangling link into a folder that exists",
+                     [](const std::filesystem::path& path) { std::filesystem::create_symlink("gone-target", path); },
+                     true});
   }
   files.push_back({"folder", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); }});
   files.push_back({"oversized file",

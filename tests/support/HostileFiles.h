@@ -16,9 +16,10 @@ struct HostileFile {
   bool dangling_link = false;  // a link whose target is gone
 };
 
-// A FIFO, a link to a FIFO, links to /dev/zero and /dev/urandom, a link whose
-// target is gone, a folder, and a regular file holding `oversized_contents`
-// (a sound file made too long); of these, those that the system can make.
+// A FIFO, a link to a FIFO, links to /dev/zero and /dev/urandom, links whose
+// target is gone (into a missing folder, and beside the link), a folder, and
+// a regular file holding `oversized_contents` (a sound file made too long);
+// of these, those that the system can make.
 std::vector<HostileFile> HostileFiles(const std::string& oversized_contents);
 
 }  // namespace tegami::testing

@@ -97,8 +97,6 @@ TEST_F(KeyRoadTest, AKeyMadeInTheWindowIsNeededToReadTheLetterAndEnoughForACopyT
 }
 
 TEST_F(KeyRoadTest, ACopyWithoutTheKeySaysTheLetterIsOfAnotherKey) {
-  GTEST_SKIP() << "the viewer does not tell a letter of another key yet: it plays what the built-in key decodes "
-                  "(remove this line once it reports 「別の鍵で書かれたか、壊れています」)";
   prompts.AnswerFile(Shown(files / "key"));
   prompts.AnswerMessage();
   InKeyWindow(&KeyDialog::NewKey);
