@@ -187,10 +187,35 @@ def press(*keys):
 
 
 def activate(caption):
+    """Activates the window and waits until the program itself says that it
+    is active, so that keys pressed next reach it and not the window before."""
     window_id = x_window(caption)
     if window_id is None:
         fail(f"no X window titled '{caption}'")
     xdotool("windowactivate", "--sync", window_id)
+    wait_for(f"window {caption} active", lambda: "active" in states(window(caption) or application()))
+
+
+def open_by_keys(caption, keys, what, probe, tries=3):
+    """Activates `caption`, presses `keys` and waits for probe(); on a loaded
+    machine a key may still go astray while the window manager hands over
+    the focus, so the keys are pressed again (after Escape, which closes any
+    menu left open) up to `tries` times before the test fails."""
+    for attempt in range(tries):
+        activate(caption)
+        press(*keys)
+        end = time.monotonic() + 5.0
+        while time.monotonic() < end:
+            try:
+                found = probe()
+            except Exception:
+                found = None
+            if found:
+                return found
+            time.sleep(0.1)
+        if attempt + 1 < tries:
+            press("Escape")
+    fail("no " + what)
 
 
 

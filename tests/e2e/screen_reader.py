@@ -21,7 +21,7 @@ from gi.repository import GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_driver  # noqa: E402
-from atspi_driver import (activate, cleanup, click, fail, find, press, setup, start, states, step, stop,  # noqa: E402
+from atspi_driver import (activate, cleanup, click, fail, find, open_by_keys, press, setup, start, states, step, stop,  # noqa: E402
                           table, text_of, wait_for, window, expect_rows)
 
 program, writer, artefacts = sys.argv[1:4]
@@ -47,9 +47,7 @@ try:
                        ("menu item", "オプション", [])], "the main window")
 
     step("設定 is a dialog of named radio buttons; a click selects one and clears the others")
-    activate("無題")
-    press("ctrl+shift+s")
-    save_option = wait_for("dialog 設定", lambda: window("設定"))
+    save_option = open_by_keys("無題", ["ctrl+shift+s"], "dialog 設定", lambda: window("設定"))
     rows = table("SaveOption (設定)", save_option)
     if save_option.getRoleName() != "dialog":
         fail(f"設定 is a {save_option.getRoleName()}, not a dialog")
@@ -79,10 +77,7 @@ try:
     wait_for("設定 closed", lambda: window("設定") is None)
 
     step("速度変更 is a dialog whose boxes say that they hold milliseconds")
-    activate("無題")
-    click(find(main, "menu item", "オプション"))
-    press("Down", "Return")
-    options = wait_for("dialog 速度変更", lambda: window("速度変更"))
+    options = open_by_keys("無題", ["alt+o", "Down", "Return"], "dialog 速度変更", lambda: window("速度変更"))
     rows = table("Options (速度変更)", options)
     if options.getRoleName() != "dialog":
         fail(f"速度変更 is a {options.getRoleName()}, not a dialog")
