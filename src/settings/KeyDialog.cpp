@@ -137,22 +137,17 @@ KeyDialog::KeyDialog(QWidget& owner) : Form(FormBorder::FixedToolWindow, 7200, 3
   Problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   PlaceTwips(Problem, 240, 1320, 6720, 1080);
 
-  NewKey = new CommandButton(client);
-  NewKey->setObjectName(QStringLiteral("NewKey"));
-  NewKey->setText(kNewKey);
-  PlaceTwips(NewKey, 240, 2520, 2160, 375);
-  LoadKey = new CommandButton(client);
-  LoadKey->setObjectName(QStringLiteral("LoadKey"));
-  LoadKey->setText(kLoadKey);
-  PlaceTwips(LoadKey, 2520, 2520, 2160, 375);
-  BuiltInKey = new CommandButton(client);
-  BuiltInKey->setObjectName(QStringLiteral("BuiltInKey"));
-  BuiltInKey->setText(kBuiltInKey);
-  PlaceTwips(BuiltInKey, 4800, 2520, 2160, 375);
-  CloseButton = new CommandButton(client);
-  CloseButton->setObjectName(QStringLiteral("CloseButton"));
-  CloseButton->setText(kClose);
-  PlaceTwips(CloseButton, 5880, 3060, 1080, 375);
+  const auto button = [client](const char* name, const QString& caption, int left, int top, int width) {
+    auto* made = new CommandButton(client);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setText(caption);
+    PlaceTwips(made, left, top, width, 375);
+    return made;
+  };
+  NewKey = button("NewKey", kNewKey, 240, 2520, 2160);
+  LoadKey = button("LoadKey", kLoadKey, 2520, 2520, 2160);
+  BuiltInKey = button("BuiltInKey", kBuiltInKey, 4800, 2520, 2160);
+  CloseButton = button("CloseButton", kClose, 5880, 3060, 1080);
 
   setTabOrder(NewKey, LoadKey);
   setTabOrder(LoadKey, BuiltInKey);
