@@ -13,6 +13,7 @@
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
 #include "system/CommandLine.h"
+#include "system/ConsoleOutput.h"
 #include "system/SettingsDirectory.h"
 #include "settings/Options.h"
 #include "viewer/OpenFile.h"
@@ -65,16 +66,17 @@ QString ParseCommandLine(int argc, char** argv) {
   // Without an application object the parser cannot know the program's name.
   const QString help_text = parser.helpText().replace(QLatin1String("<executable_name>"), QStringLiteral("tegami"));
   const auto fail = [&help_text](const QString& problem) {
-    std::fprintf(stderr, "tegami: %s\n\n%s", qUtf8Printable(problem), qUtf8Printable(help_text));
+    tegami::WriteConsoleText(QStringLiteral("tegami: %1\n\n%2").arg(problem, help_text).toStdU16String(),
+                             tegami::OutputStream::kError, u"Tegami");
     std::exit(2);
   };
   if (!parser.parse(arguments)) fail(parser.errorText());
   if (parser.isSet(help)) {
-    std::fputs(qUtf8Printable(help_text), stdout);
+    tegami::WriteConsoleText(help_text.toStdU16String(), tegami::OutputStream::kOutput, u"Tegami");
     std::exit(0);
   }
   if (parser.isSet(version)) {
-    std::printf("tegami %s\n", TEGAMI_VERSION);
+    tegami::WriteConsoleText(u"tegami " TEGAMI_VERSION "\n", tegami::OutputStream::kOutput, u"Tegami");
     std::exit(0);
   }
   const QStringList files = parser.positionalArguments();

@@ -1,6 +1,5 @@
 // tegami-keygen PATH: writes a new random key file at PATH.
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "codec/KeyFile.h"
 #include "keygen/KeyGenerator.h"
 #include "system/CommandLine.h"
+#include "system/ConsoleOutput.h"
 #include "system/NativePath.h"
 #include "system/ProcessSetup.h"
 
@@ -28,13 +28,17 @@ constexpr const char* kUsage =
     "  is not writable, in ~/.config/tegami/, on Windows %LOCALAPPDATA%\\tegami\\)\n"
     "  under the name 鍵.\n";
 
+// UTF-8 text, readable in a console of any code page.
+void Write(std::string_view text, tegami::OutputStream stream) {
+  tegami::WriteConsoleText(tegami::FromUtf8(text), stream, u"tegami-keygen");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A file size limit then makes the write fail with EFBIG, which removes the
   // unfinished key, instead of killing the program halfway through it.
   tegami::PrepareProcess();
-  tegami::UseUtf8Console();
   tegami::KeyForm form = tegami::KeyForm::kShipped;
   const std::vector<std::u16string> arguments = tegami::CommandLineArguments(argc, argv);
   const std::u16string* path_text = nullptr;
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
     }
   }
   if (path_text == nullptr) {
-    std::fputs(kUsage, stderr);
+    Write(kUsage, tegami::OutputStream::kError);
     return 2;
   }
 
@@ -67,9 +71,9 @@ int main(int argc, char** argv) {
     }
     tegami::CreatePrivateFile(path, text);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tegami-keygen: %s\n", error.what());
+    Write("tegami-keygen: " + std::string(error.what()) + "\n", tegami::OutputStream::kError);
     return 1;
   }
-  std::printf("鍵ファイルを作りました: %s\nWrote a new key file: %s\n", shown.c_str(), shown.c_str());
+  Write("鍵ファイルを作りました: " + shown + "\nWrote a new key file: " + shown + "\n", tegami::OutputStream::kOutput);
   return 0;
 }

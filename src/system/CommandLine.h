@@ -10,8 +10,4 @@ namespace tegami {
 // code page and loses what that cannot hold).
 std::vector<std::u16string> CommandLineArguments(int argc, char** argv);
 
-// Makes UTF-8 text written to the console show as such: Windows' console
-// takes the OEM code page otherwise; nothing to do on Linux.
-void UseUtf8Console();
-
 }  // namespace tegami

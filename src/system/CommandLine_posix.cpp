@@ -10,6 +10,4 @@ std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
   return arguments;
 }
 
-void UseUtf8Console() {}
-
 }  // namespace tegami

@@ -19,6 +19,4 @@ std::vector<std::u16string> CommandLineArguments(int, char**) {
   return arguments;
 }
 
-void UseUtf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
-
 }  // namespace tegami
