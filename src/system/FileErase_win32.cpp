@@ -65,6 +65,9 @@ void RemoveIfSame(const std::filesystem::path& file, const FileIdentity& read, c
   }
   // A read-only file refuses, as Windows' own deletion does: the message says
   // so, and the user decides.
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    throw MakeFileError(shown, kCannotErase, std::string(kReadOnlyFileReason));
+  }
   DeleteOpened(opened.get(), shown);
 }
 

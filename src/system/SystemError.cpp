@@ -19,6 +19,8 @@ std::string DescribeSystemError(int error_number) {
     case ENOENT: return "ファイルまたはフォルダーが見つかりません";
     case ENOTDIR: return "パスの途中にフォルダーではないものがあります";
     case EISDIR: return "フォルダーです";
+    case EBUSY:
+    case ETXTBSY: return "別のプログラムが使用中です";
     case EACCES:
     case EPERM: return "アクセスが拒否されました";
     case EROFS: return "読み取り専用の場所です";
