@@ -47,7 +47,9 @@ printf '\r\n\r\n932\t_ForceCodepage\r\n' >"$work/tables/_ForceCodepage.idt"
 msibuild "$out" -i "$work/tables/_ForceCodepage.idt"
 for table in $(msiinfo tables "$out"); do
   [[ "$table" == _* ]] && continue
-  msiinfo export "$out" "$table" >"$work/tables/$table.idt"
+  # Run in the tables' folder: a table with binary data (Icon) puts it into
+  # a folder of its own beside the .idt.
+  (cd "$work/tables" && msiinfo export "$out" "$table" >"$table.idt")
   grep -q '_u[0-9A-F]\{4\}_' "$work/tables/$table.idt" || [[ "$table" == Property ]] || continue
   python3 - "$work/tables/$table.idt" "$product_name" <<'PY'
 import re, sys
