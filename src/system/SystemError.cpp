@@ -33,6 +33,9 @@ std::string DescribeSystemError(int error_number) {
     case ENFILE: return "開いているファイルが多すぎます";
     case EIO: return "入出力エラーが発生しました";
     case EXDEV: return "別のドライブへは移動できません";
+    // A name or path that the file system refuses as such (Windows'
+    // ERROR_INVALID_NAME, a FAT drive's refusal of "?" on Linux).
+    case EINVAL: return "名前またはパスに使えないものが含まれています";
     default: break;
   }
   return std::string("システムエラー ") + std::to_string(error_number) + " (" +

@@ -126,6 +126,9 @@ TEST(WindowsReasonTest, EveryWindowsErrorThatReachesAMessageHasAJapaneseReason) 
       {ERROR_HANDLE_DISK_FULL, "ディスクの空き容量が足りません"},
       {ERROR_WRITE_PROTECT, "読み取り専用の場所です"},
       {ERROR_FILE_NOT_FOUND, "ファイルまたはフォルダーが見つかりません"},
+      {ERROR_INVALID_NAME, "名前またはパスに使えないものが含まれています"},
+      {ERROR_BAD_PATHNAME, "名前またはパスに使えないものが含まれています"},
+      {ERROR_USER_MAPPED_FILE, "別のプログラムが使用中です"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DescribeSystemError(ErrnoOfWindowsError(c.windows_error)), c.reason) << c.windows_error;
