@@ -113,6 +113,24 @@ TEST(WindowsReasonTest, AFileThatAnotherProgramHoldsOpenIsInUse) {
   }
 }
 
+TEST(WindowsReasonTest, APathLongerThan260CharactersIsSavedReadAndErased) {
+  TempDirectory folder;
+  std::filesystem::path path = folder.path();
+  while (path.native().size() < 300) path /= std::wstring(60, L'長');
+  std::filesystem::create_directories(path);
+  path /= L"手紙.dtrs";
+  ReplaceFileAtomically(path, "message");
+  FileIdentity identity;
+  {
+    ReadOnlyFile file(path);
+    char bytes[16] = {};
+    EXPECT_EQ(std::string(bytes, file.Read(bytes, sizeof bytes)), "message");
+    identity = file.identity();
+  }
+  EraseFileByIdentity(path, identity);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(WindowsReasonTest, EveryWindowsErrorThatReachesAMessageHasAJapaneseReason) {
   struct Case {
     unsigned long windows_error;
