@@ -11,7 +11,8 @@
 #   the viewer shows it;
 # - a newer installer replaces the installation in place;
 # - msiexec /x leaves no file and no registry entry of the installer behind,
-#   and the settings file 設定 that the program made stays.
+#   and the settings file 設定 that the program made stays, as does a key
+#   file 鍵 put beside it.
 #
 # Usage: installer.sh BUILD_DIR VERSION MESSAGE_WRITER ARTEFACT_DIR
 # Run inside scripts/with-xvfb.sh --wm.
@@ -117,6 +118,8 @@ wait "${pids[0]}" || status=$?
 (( status == 0 )) || fail "the program exited with status $status"
 pids=()
 [[ -f "$installed/設定" ]] || fail "the program made no settings file in its folder"
+# A key file that the user put beside the program.
+printf 'key\n' >"$installed/鍵"
 
 step "a newer installer replaces the installation"
 newer="$(awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }' <<<"$version")"
@@ -125,13 +128,13 @@ run msiexec /i "$(windows "$work/tegami-$newer-x64.msi")" /qn || fail "msiexec /
 arp="$(registry 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall')"
 [[ "$(grep -c '^"DisplayName"="手紙 (Tegami)"$' <<<"$arp")" == 1 ]] || fail "more than one installation: $arp"
 grep -qx "\"DisplayVersion\"=\"$newer\"" <<<"$arp" || fail "the installed programs do not list $newer"
-[[ "$(cd "$installed" && find . -type f ! -name 設定 | LC_ALL=C sort)" == "$expected_files" ]] \
+[[ "$(cd "$installed" && find . -type f ! -name 設定 ! -name 鍵 | LC_ALL=C sort)" == "$expected_files" ]] \
   || fail "the upgraded files are not those of the zip"
-[[ -f "$installed/設定" ]] || fail "the upgrade removed the settings file"
+[[ -f "$installed/設定" && -f "$installed/鍵" ]] || fail "the upgrade removed the settings or the key file"
 
-step "msiexec /x removes everything it installed and leaves 設定"
+step "msiexec /x removes everything it installed and leaves 設定 and 鍵"
 run msiexec /x "$(windows "$work/tegami-$newer-x64.msi")" /qn || fail "msiexec /x exited with $?"
-[[ "$(cd "$installed" && find . | LC_ALL=C sort | tr '\n' ' ')" == ". ./設定 " ]] \
+[[ "$(cd "$installed" && find . | LC_ALL=C sort | tr '\n' ' ')" == ". ./設定 ./鍵 " ]] \
   || fail "left in the program's folder: $(cd "$installed" && find . | tr '\n' ' ')"
 [[ ! -e "$shortcut" ]] || fail "the Start menu entry is still there"
 for key in 'HKCU\Software\Classes\.dtrs' 'HKCU\Software\Classes\Tegami.Message' 'HKCU\Software\Tegami'; do
