@@ -244,7 +244,7 @@ cmake --build "$dir" --parallel "$jobs"
 # --- the zip --------------------------------------------------------------------
 say "making tegami-windows-x64.zip"
 stage="$dir/zip/tegami"
-work_notice="$dir/zip/qt-source.txt"
+work_notice="$dir/zip/sources.txt"
 rm -rf "$dir/zip" && mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$dir/tegami.exe" "$dir/tegami-keygen.exe" "$stage/"
 for m in Core Gui Widgets; do cp "$qt/bin/Qt6$m.dll" "$stage/"; done
@@ -269,15 +269,30 @@ windows_text /usr/share/common-licenses/LGPL-3 >"$stage/licenses/LGPL-3.txt"
 windows_text /usr/share/common-licenses/GPL-3 >"$stage/licenses/GPL-3.txt"
 windows_text /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright >"$stage/licenses/GCC-runtime-copyright.txt"
 windows_text /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/licenses/mingw-w64-winpthreads-copyright.txt"
+# Where the source of each shipped library is: the Debian source packages
+# that they were built from.
+source_of() { dpkg-query -W -f='${source:Package} ${source:Version} (binary package ${Package} ${Version})' "$1"; }
 {
-  echo "The Qt libraries and plugins in this folder (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll,"
-  echo "platforms\\, styles\\) are Qt $qt_upstream under the GNU LGPL version 3, built unchanged"
-  echo "from Debian's source package qt6-base $qt_version (apt-get source qt6-base=$qt_version)"
-  echo "by Tegami's scripts/build-windows.sh with these configure options:"
-  printf '  %s\n' "${qt_configure[@]}"
-  echo "You may replace them with your own build of the same Qt version."
+  echo "The libraries in this folder other than Tegami's own, and the source they come from."
+  echo
+  echo "Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms\\qwindows.dll, styles\\*.dll:"
+  echo "  Qt $qt_upstream under the GNU LGPL version 3 (LGPL-3.txt, GPL-3.txt, Qt-copyright.txt),"
+  echo "  built from Debian's source package qt6-base $qt_version (apt-get source qt6-base=$qt_version)"
+  echo "  by Tegami's scripts/build-windows.sh with these configure options:"
+  echo "    ${qt_configure[*]}" | fold -s -w 96 | sed '2,$s/^/    /'
+  echo "  You may replace them with your own build of the same Qt version."
+  echo
+  echo "libstdc++-6.dll, libgcc_s_seh-1.dll:"
+  echo "  the GCC runtime under the GNU GPL version 3 with the GCC Runtime Library Exception"
+  echo "  (GPL-3.txt, GCC-runtime-copyright.txt), from Debian: $(source_of gcc-mingw-w64-x86-64-posix-runtime)."
+  echo
+  echo "libwinpthread-1.dll:"
+  echo "  winpthreads of mingw-w64 under the MIT and BSD licences in mingw-w64-winpthreads-copyright.txt,"
+  echo "  from Debian: $(source_of mingw-w64-x86-64-dev)."
+  echo
+  echo "Debian keeps the source of every package version it has shipped at its snapshot archive."
 } >"$work_notice"
-windows_text "$work_notice" >"$stage/licenses/Qt-source.txt"
+windows_text "$work_notice" >"$stage/licenses/SOURCES.txt"
 rm -f "$work_notice"
 rm -f "$dir/tegami-windows-x64.zip"
 (cd "$dir/zip" && zip -qr -X "$dir/tegami-windows-x64.zip" tegami)
