@@ -4,11 +4,11 @@
 # - msiexec /i … /qn puts the program into %LOCALAPPDATA%\Programs\Tegami, a
 #   Start menu entry 「手紙 (Tegami)」, an entry in the installed programs and
 #   the .dtrs type with its verb 開く for the user;
-# - a received letter opens through that verb: wine 8 does not look at the
-#   user's classes when it starts a file, so the test runs the verb's command
-#   line, read from the registry, as the shell would. The letter is marked for
-#   erasing and has a password: it is gone when the password is asked, and
-#   the viewer shows it;
+# - a received letter opens as a double-click opens it: through start, or,
+#   where start does not look at the user's classes (wine 8), through the
+#   verb's command line, read from the registry, as the shell would run it.
+#   The letter is marked for erasing and has a password: it is gone when the
+#   password is asked, and the viewer shows it;
 # - a newer installer replaces the installation in place;
 # - msiexec /x leaves no file and no registry entry of the installer behind,
 #   and the settings file 設定 that the program made stays, as does a key
@@ -88,7 +88,7 @@ m = re.search(r"^@=\"(.*)\"$", sys.stdin.read(), re.M)
 print(re.sub(r"\\(.)", r"\1", m.group(1)) if m else "")')"
 [[ "$command" == "\"$local_app_data\\Programs\\Tegami\\tegami.exe\" \"%1\"" ]] || fail "the verb runs '$command'"
 
-step "a double-click on a received letter, through the registered verb"
+step "a double-click on a received letter"
 letter="$work/letters/letter.dtrs"
 mkdir -p "$work/letters"
 run "$writer" "$(windows "$letter")" 1 1 s3cret Alice 'Hello Bob.' || fail "the letter was not written"
@@ -96,8 +96,16 @@ run "$writer" "$(windows "$letter")" 1 1 s3cret Alice 'Hello Bob.' || fail "the 
 program="${command%% \"%1\"}"
 program="${program#\"}"
 program="${program%\"}"
-run "$program" "$(windows "$letter")" &
-pids+=("$!")
+# start, as a double-click does; where it cannot see the user's classes
+# (wine 8), the registered verb's command line, as the shell would run it.
+if run start "$(windows "$letter")" >/dev/null 2>&1; then
+  started=start
+else
+  step "start does not see the user's classes: the registered verb's command line"
+  started=verb
+  run "$program" "$(windows "$letter")" &
+  pids+=("$!")
+fi
 main=$(wait_window "無題")
 password=$(wait_window "PassWord")
 [[ ! -e "$letter" ]] || fail "the letter marked for erasing is still there when its password is asked"
@@ -108,15 +116,19 @@ wait_gone "$password"
 viewer=$(wait_window "$(windows "$letter")")
 import -window root "$artefacts/installer-viewer.png" 2>/dev/null || true
 wmctrl -i -c "$main"
-for _ in $(seq 1 100); do
-  kill -0 "${pids[0]}" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "${pids[0]}" 2>/dev/null && fail "the program did not end with its main window"
-status=0
-wait "${pids[0]}" || status=$?
-(( status == 0 )) || fail "the program exited with status $status"
-pids=()
+if [[ "$started" == verb ]]; then
+  for _ in $(seq 1 100); do
+    kill -0 "${pids[0]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "${pids[0]}" 2>/dev/null && fail "the program did not end with its main window"
+  status=0
+  wait "${pids[0]}" || status=$?
+  (( status == 0 )) || fail "the program exited with status $status"
+  pids=()
+else
+  wait_gone "$main"
+fi
 [[ -f "$installed/設定" ]] || fail "the program made no settings file in its folder"
 # A key file that the user put beside the program.
 printf 'key\n' >"$installed/鍵"
