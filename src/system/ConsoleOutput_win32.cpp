@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,18 +10,6 @@
 
 namespace tegami {
 namespace {
-
-// The console keeps line ends as they are written; "\n" alone moves down
-// without going back to the left edge in some consoles.
-std::wstring WithConsoleLineEnds(std::u16string_view text) {
-  std::wstring wide;
-  wide.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) wide += L'\r';
-    wide += static_cast<wchar_t>(text[i]);
-  }
-  return wide;
-}
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
@@ -65,7 +54,7 @@ void WriteConsoleText(std::u16string_view text, OutputStream stream, std::u16str
   const HANDLE handle = ::GetStdHandle(stream == OutputStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   const bool has_handle = handle != nullptr && handle != INVALID_HANDLE_VALUE;
   if (has_handle && IsConsole(handle)) {
-    WriteWide(handle, WithConsoleLineEnds(text));
+    WriteWide(handle, std::wstring(text.begin(), text.end()));
     return;
   }
   // A file or a pipe that the starting program redirected the stream to. A
@@ -79,7 +68,7 @@ void WriteConsoleText(std::u16string_view text, OutputStream stream, std::u16str
     // The command prompt printed its next prompt when the windowed program
     // started: the text begins on a line of its own.
     static bool first = true;
-    WriteWide(console, (first ? L"\r\n" : L"") + WithConsoleLineEnds(text));
+    WriteWide(console, (first ? L"\r\n" : L"") + std::wstring(text.begin(), text.end()));
     first = false;
     return;
   }
