@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds Tegami for 64-bit Windows on Debian and makes the portable zip
-# DIR/tegami-windows-x64.zip. Usage: scripts/build-windows.sh [DIR]
+# Cross-builds Tegami for 64-bit Windows on Debian and makes the installer
+# DIR/tegami-VERSION-x64.msi and the portable zip DIR/tegami-windows-x64.zip.
+# Usage: scripts/build-windows.sh [DIR]
 #
 # It installs what is missing (the mingw-w64 toolchain, wine, Qt's Debian
 # source), builds a trimmed Qt for Windows once into a cache kept outside the
@@ -35,7 +36,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # --- packages -----------------------------------------------------------------
 packages=(
-  cmake ninja-build make g++ dpkg-dev zip
+  cmake ninja-build make g++ dpkg-dev zip python3 msitools wixl
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 locales xvfb
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest
@@ -243,6 +244,7 @@ cmake --build "$dir" --parallel "$jobs"
 # --- the zip --------------------------------------------------------------------
 say "making tegami-windows-x64.zip"
 stage="$dir/zip/tegami"
+work_notice="$dir/zip/sources.txt"
 rm -rf "$dir/zip" && mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$dir/tegami.exe" "$dir/tegami-keygen.exe" "$stage/"
 for m in Core Gui Widgets; do cp "$qt/bin/Qt6$m.dll" "$stage/"; done
@@ -260,6 +262,52 @@ cp /usr/share/doc/libqt6core6/copyright "$stage/licenses/Qt.txt"
 cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$stage/licenses/MinGW-runtime.txt"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/winpthreads.txt"
 find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec $triplet-strip --strip-unneeded {} +
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")"
+# Text files as Windows' editors read them: UTF-8 with a byte order mark, CR LF.
+windows_text() { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/g" -e 's/\r*$/\r/' "$1"; }
+windows_text "$top/resources/windows/README.txt" >"$stage/README.txt"
+# The licence of everything the folder ships: Tegami's own; Qt's (its Debian
+# copyright file, which covers the bundled third-party code too, and the
+# LGPL-3 with the GPL-3 that it builds on); the GCC runtime's (GPL-3 with the
+# runtime library exception) and winpthreads' (in mingw-w64's copyright file).
+mkdir -p "$stage/licenses"
+windows_text "$top/LICENSE" >"$stage/licenses/Tegami-LICENSE.txt"
+windows_text /usr/share/doc/libqt6core6/copyright >"$stage/licenses/Qt-copyright.txt"
+windows_text /usr/share/common-licenses/LGPL-3 >"$stage/licenses/LGPL-3.txt"
+windows_text /usr/share/common-licenses/GPL-3 >"$stage/licenses/GPL-3.txt"
+windows_text /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright >"$stage/licenses/GCC-runtime-copyright.txt"
+windows_text /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/licenses/mingw-w64-winpthreads-copyright.txt"
+# Where the source of each shipped library is: the Debian source packages
+# that they were built from.
+source_of() { dpkg-query -W -f='${source:Package} ${source:Version} (binary package ${Package} ${Version})' "$1"; }
+{
+  echo "The libraries in this folder other than Tegami's own, and the source they come from."
+  echo
+  echo "Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, platforms\\qwindows.dll, styles\\*.dll:"
+  echo "  Qt $qt_upstream under the GNU LGPL version 3 (LGPL-3.txt, GPL-3.txt, Qt-copyright.txt),"
+  echo "  built from Debian's source package qt6-base $qt_version (apt-get source qt6-base=$qt_version)"
+  echo "  by Tegami's scripts/build-windows.sh with these configure options:"
+  echo "    ${qt_configure[*]}" | fold -s -w 96 | sed '2,$s/^/    /'
+  echo "  You may replace them with your own build of the same Qt version."
+  echo
+  echo "libstdc++-6.dll, libgcc_s_seh-1.dll:"
+  echo "  the GCC runtime under the GNU GPL version 3 with the GCC Runtime Library Exception"
+  echo "  (GPL-3.txt, GCC-runtime-copyright.txt), from Debian: $(source_of gcc-mingw-w64-x86-64-posix-runtime)."
+  echo
+  echo "libwinpthread-1.dll:"
+  echo "  winpthreads of mingw-w64 under the MIT and BSD licences in mingw-w64-winpthreads-copyright.txt,"
+  echo "  from Debian: $(source_of mingw-w64-x86-64-dev)."
+  echo
+  echo "Debian keeps the source of every package version it has shipped at its snapshot archive."
+} >"$work_notice"
+windows_text "$work_notice" >"$stage/licenses/SOURCES.txt"
+rm -f "$work_notice"
 rm -f "$dir/tegami-windows-x64.zip"
 (cd "$dir/zip" && zip -qr -X "$dir/tegami-windows-x64.zip" tegami)
 say "$(du -h "$dir/tegami-windows-x64.zip" | cut -f1) $dir/tegami-windows-x64.zip"
+
+# --- the installer --------------------------------------------------------------
+say "making tegami-$version-x64.msi"
+rm -f "$dir"/tegami-*-x64.msi
+"$top/scripts/make-msi.sh" "$stage" "$version" "$dir/tegami-$version-x64.msi"
+say "$(du -h "$dir/tegami-$version-x64.msi" | cut -f1) $dir/tegami-$version-x64.msi"

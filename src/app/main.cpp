@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "composer/ProgramIcon.h"
 #include "platform/Application.h"
 #include "system/CommandLine.h"
+#include "system/ConsoleOutput.h"
 #include "system/SettingsDirectory.h"
 #include "settings/KeyDialog.h"
 #include "settings/Options.h"
@@ -31,8 +31,14 @@
 namespace {
 
 // All the text that the command line prints goes out through these two.
-void PrintToStandardOutput(const QString& text) { std::fputs(qUtf8Printable(text), stdout); }
-void PrintError(const QString& text) { std::fputs(qUtf8Printable(text), stderr); }
+// On Windows, where the program has no console of its own, they reach the
+// console it was started from, or a message box.
+void PrintToStandardOutput(const QString& text) {
+  tegami::WriteConsoleText(text.toStdU16String(), tegami::OutputStream::kOutput, u"Tegami");
+}
+void PrintError(const QString& text) {
+  tegami::WriteConsoleText(text.toStdU16String(), tegami::OutputStream::kError, u"Tegami");
+}
 
 // What the command line asks for: a FILE to open (or none), or a status to
 // end with at once, the help, the version or the error already printed.

@@ -2,7 +2,6 @@
 // --version answer on standard output; a command line that cannot be used
 // gets the usage on standard error and status 2.
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "keygen/KeyGenerator.h"
 #include "keygen/KeyInstall.h"
 #include "system/CommandLine.h"
+#include "system/ConsoleOutput.h"
 #include "system/NativePath.h"
 #include "system/ProcessSetup.h"
 
@@ -38,13 +38,17 @@ constexpr const char* kUsage =
     "  Keys are usually made and taken up in Tegami's own window, オプション → 鍵…;\n"
     "  a key file made here is taken up there with 鍵を読み込む….\n";
 
+// UTF-8 text, readable in a console of any code page.
+void Write(std::string_view text, tegami::OutputStream stream) {
+  tegami::WriteConsoleText(tegami::FromUtf8(text), stream, u"tegami-keygen");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A file size limit then makes the write fail with EFBIG, which removes the
   // unfinished key, instead of killing the program halfway through it.
   tegami::PrepareProcess();
-  tegami::UseUtf8Console();
   tegami::KeyForm form = tegami::KeyForm::kShipped;
   const std::vector<std::u16string> arguments = tegami::CommandLineArguments(argc, argv);
   const std::vector<std::filesystem::path> paths = tegami::CommandLinePaths(argc, argv);
@@ -63,10 +67,10 @@ int main(int argc, char** argv) {
     } else if (argument == u"--") {
       options_done = true;
     } else if (argument == u"-h" || argument == u"--help") {
-      std::fputs(kUsage, stdout);
+      Write(kUsage, tegami::OutputStream::kOutput);
       return 0;
     } else if (argument == u"-v" || argument == u"--version") {
-      std::printf("tegami-keygen %s\n", TEGAMI_VERSION);
+      Write("tegami-keygen " TEGAMI_VERSION "\n", tegami::OutputStream::kOutput);
       return 0;
     } else if (argument == u"--long" && form == tegami::KeyForm::kShipped) {
       form = tegami::KeyForm::kLongStrings;
@@ -79,7 +83,7 @@ int main(int argc, char** argv) {
     }
   }
   if (path_text == nullptr) {
-    std::fputs(kUsage, stderr);
+    Write(kUsage, tegami::OutputStream::kError);
     return 2;
   }
 
@@ -90,10 +94,11 @@ int main(int argc, char** argv) {
     tegami::WriteNewKeyFile(path, key);
     fingerprint = tegami::KeyFingerprint(key);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "tegami-keygen: %s\n", error.what());
+    Write("tegami-keygen: " + std::string(error.what()) + "\n", tegami::OutputStream::kError);
     return 1;
   }
-  std::printf("鍵ファイルを作りました: %s\n指紋: %s\nWrote a new key file: %s\nFingerprint: %s\n", shown.c_str(),
-              fingerprint.c_str(), shown.c_str(), fingerprint.c_str());
+  Write("鍵ファイルを作りました: " + shown + "\n指紋: " + fingerprint + "\nWrote a new key file: " + shown +
+            "\nFingerprint: " + fingerprint + "\n",
+        tegami::OutputStream::kOutput);
   return 0;
 }

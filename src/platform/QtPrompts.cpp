@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "platform/ProgramEnd.h"
+#include "platform/SystemFileDialog.h"
 
 namespace tegami {
 namespace {
@@ -83,6 +84,9 @@ QString DefaultSuffix(const FileDialogRequest& request) {
 QString QtPrompts::ChooseFile(const FileDialogRequest& request) {
   if (IsProgramEnding()) return {};
   const ActivationReturn activation(request.owner);
+  if (file_dialogs_ == FileDialogs::kSystemWhereItHasThem) {
+    if (const std::optional<QString> chosen = ChooseWithSystemFileDialog(request)) return *chosen;
+  }
   CheckedFileDialog dialog(request.owner, request.title, request.initial_directory, request.path_must_exist);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   QStringList filters;

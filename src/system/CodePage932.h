@@ -17,10 +17,22 @@
 namespace tegami {
 
 // The code of one UTF-16 unit, or nothing when code page 932 has no character
-// for it (each half of a surrogate pair included). A few characters have a
-// code that reads back as a look-alike (U+301C WAVE DASH is written as the code
-// of U+FF5E FULLWIDTH TILDE, U+00A5 YEN SIGN as the code of "\"), as Windows
-// writes them; CanEncodeInCodePage932 is false for those.
+// for it (each half of a surrogate pair included). A few characters have no
+// code of their own and are written as the code of a look-alike, which reads
+// back as that look-alike: U+301C WAVE DASH as U+FF5E FULLWIDTH TILDE, U+2014
+// EM DASH as U+2015 HORIZONTAL BAR, U+2016 DOUBLE VERTICAL LINE as U+2225
+// PARALLEL TO, U+203E OVERLINE as "~", U+2212 MINUS SIGN as U+FF0D FULLWIDTH
+// HYPHEN-MINUS, U+00A5 YEN SIGN as "\". CanEncodeInCodePage932 is false for
+// those.
+//
+// Windows' own conversion (WideCharToMultiByte with code page 932) agrees
+// with the table on every character that Windows can represent, the NEC and
+// IBM duplicates and the user area included, and differs in two ways: it
+// writes U+301C, U+2014, U+2016, U+203E and U+2212 as "?" where the table
+// writes the look-alikes above, and it writes 79 Latin-1 letters as
+// look-alikes (é as "e") where the table has no code and the text gets "?".
+// The table stays as it is: stored message files hold its codes, and Linux
+// input methods type U+301C for 〜.
 std::optional<std::uint16_t> CodePage932Code(char16_t character);
 
 // The UTF-16 unit of a code, or nothing when the code is no character of code

@@ -18,8 +18,4 @@ std::vector<std::u16string> CommandLineArguments(int argc, char** argv);
 // here; the text only shows it.
 std::vector<std::filesystem::path> CommandLinePaths(int argc, char** argv);
 
-// Makes UTF-8 text written to the console show as such: Windows' console
-// takes the OEM code page otherwise; nothing to do on Linux.
-void UseUtf8Console();
-
 }  // namespace tegami

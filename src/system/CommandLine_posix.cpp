@@ -16,6 +16,4 @@ std::vector<std::filesystem::path> CommandLinePaths(int argc, char** argv) {
   return paths;
 }
 
-void UseUtf8Console() {}
-
 }  // namespace tegami

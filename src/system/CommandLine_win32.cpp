@@ -29,6 +29,4 @@ std::vector<std::filesystem::path> CommandLinePaths(int, char**) {
   return paths;
 }
 
-void UseUtf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
-
 }  // namespace tegami

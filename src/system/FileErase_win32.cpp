@@ -65,6 +65,9 @@ ErasedFile RemoveIfSame(const std::filesystem::path& file, const FileIdentity& r
   }
   // A read-only file refuses, as Windows' own deletion does: the message says
   // so, and the user decides.
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    throw MakeFileError(shown, kCannotErase, std::string(kReadOnlyFileReason));
+  }
   DeleteOpened(opened.get(), shown);
   return info.nNumberOfLinks > 1 ? ErasedFile::kStillUnderAnotherName : ErasedFile::kGone;
 }

@@ -12,6 +12,7 @@
 
 #include "system/FileError.h"
 #include "system/FileReplace.h"
+#include "system/SystemError.h"
 #include "system/WindowsError.h"
 
 namespace tegami {
@@ -183,6 +184,29 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& folder, const 
   throw MakeFileError(target, action, EEXIST);
 }
 
+// Refuses a name that Windows would take for something else than a file of
+// that name (a device, another file's hidden stream) or refuse with no reason
+// that a person could act on.
+void CheckName(const std::filesystem::path& target, const char* action) {
+  if (const std::string fault = WindowsNameFault(target); !fault.empty()) throw MakeFileError(target, action, fault);
+}
+
+// The errno of a rename over `destination` that Windows refused. Windows
+// says "access denied" when another program holds the file open; a file
+// that cannot even be opened for deletion beside the others' handles is in
+// use.
+int ReplaceError(DWORD error, const std::filesystem::path& destination) {
+  if (error == ERROR_ACCESS_DENIED) {
+    const HANDLE probe = ::CreateFileW(destination.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      return ErrnoOfWindowsError(::GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error);
+    }
+    ::CloseHandle(probe);
+  }
+  return ErrnoOfWindowsError(error);
+}
+
 struct LocalFreeDeleter {
   void operator()(void* memory) const { ::LocalFree(memory); }
 };
@@ -203,6 +227,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
 
 void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSource& next_piece) {
   if (target.filename().empty()) throw MakeFileError(target, kCannotSave, EISDIR);
+  CheckName(target, kCannotSave);
   const std::filesystem::path destination = FinalTarget(target);
   const std::filesystem::path folder = destination.parent_path().empty() ? "." : destination.parent_path();
   const DWORD folder_attributes = ::GetFileAttributesW(folder.c_str());
@@ -215,7 +240,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSourc
     if (existing & FILE_ATTRIBUTE_DIRECTORY) throw MakeFileError(target, kCannotSave, EISDIR);
     // Refused before anything is written; MoveFileExW would refuse it too.
     if (existing & FILE_ATTRIBUTE_READONLY) {
-      throw MakeFileError(target, kCannotSave, std::string("読み取り専用のファイルです"));
+      throw MakeFileError(target, kCannotSave, std::string(kReadOnlyFileReason));
     }
     if (existing & kKeptAttributes) attributes = existing & kKeptAttributes;
   } else if (const int error = LastErrorAsErrno(); error != ENOENT) {
@@ -227,7 +252,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSourc
   // One rename within the folder: a reader sees the earlier file or the new
   // one. MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
   if (!::MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const int error = LastErrorAsErrno();
+    const int error = ReplaceError(::GetLastError(), destination);
     ::DeleteFileW(temporary.c_str());
     throw MakeFileError(target, kCannotSave, error);
   }
@@ -236,6 +261,7 @@ void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSourc
 void CreatePrivateFile(const std::filesystem::path& path, std::string_view contents) {
   constexpr const char* kCannotCreate = "作れません";
   if (path.filename().empty()) throw MakeFileError(path, kCannotCreate, EISDIR);
+  CheckName(path, kCannotCreate);
   std::error_code lookup;
   if (std::filesystem::exists(std::filesystem::symlink_status(path, lookup))) {
     throw MakeFileError(path, kCannotCreate, EEXIST);

@@ -50,6 +50,8 @@ int FolderOnTheWayError(const std::filesystem::path& path) {
 
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
     : path_(path), handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+  // "CON.dtrs" would open the console, "m.dtrs:x" a hidden stream of "m.dtrs".
+  if (const std::string fault = WindowsNameFault(path); !fault.empty()) throw MakeFileError(path, kCannotOpen, fault);
   // A folder is told by its attributes before opening, as the POSIX reader
   // tells it by stat; the open handle is checked again below.
   const DWORD attributes = ::GetFileAttributesW(path.c_str());

@@ -19,6 +19,8 @@ std::string DescribeSystemError(int error_number) {
     case ENOENT: return "ファイルまたはフォルダーが見つかりません";
     case ENOTDIR: return "パスの途中にフォルダーではないものがあります";
     case EISDIR: return "フォルダーです";
+    case EBUSY:
+    case ETXTBSY: return "別のプログラムが使用中です";
     case EACCES:
     case EPERM: return "アクセスが拒否されました";
     case EROFS: return "読み取り専用の場所です";
@@ -31,6 +33,9 @@ std::string DescribeSystemError(int error_number) {
     case ENFILE: return "開いているファイルが多すぎます";
     case EIO: return "入出力エラーが発生しました";
     case EXDEV: return "別のドライブへは移動できません";
+    // A name or path that the file system refuses as such (Windows'
+    // ERROR_INVALID_NAME, a FAT drive's refusal of "?" on Linux).
+    case EINVAL: return "名前またはパスに使えないものが含まれています";
     default: break;
   }
   return std::string("システムエラー ") + std::to_string(error_number) + " (" +

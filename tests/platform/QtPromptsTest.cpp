@@ -48,7 +48,7 @@ QStringList ButtonTexts(QWidget* dialog) {
 }
 
 TEST(QtPromptsTest, MessageBoxHasOkOnlyAndNoIcon) {
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   QStringList buttons;
   QMessageBox::Icon icon = QMessageBox::Warning;
   QString title, text;
@@ -69,7 +69,7 @@ TEST(QtPromptsTest, MessageBoxHasOkOnlyAndNoIcon) {
 }
 
 TEST(QtPromptsTest, ConfirmBoxAnswersOkOrCancelInJapanese) {
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   for (const bool ok : {true, false}) {
     QStringList buttons;
     WhenModal([&](QWidget* modal) {
@@ -87,7 +87,7 @@ TEST(QtPromptsTest, ConfirmBoxAnswersOkOrCancelInJapanese) {
 // that looks like markup for rich text and show something else.
 TEST(QtPromptsTest, MessageTextsShowAsTheyStand) {
   const QString typed = QStringLiteral(u"タイムスタンプの値「<b>5</b> &lt;」は使えません。");
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   for (const bool confirm : {false, true}) {
     Qt::TextFormat format = Qt::AutoText;
     QString shown;
@@ -109,7 +109,7 @@ TEST(QtPromptsTest, MessageTextsShowAsTheyStand) {
 }
 
 TEST(QtPromptsTest, InputBoxReturnsTheTextMaskedOrNotAndEmptyOnCancel) {
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   struct Case {
     bool masked;
     bool accept;
@@ -154,7 +154,7 @@ TEST(QtPromptsTest, OpenDialogTakesTheFilterAndOnlyAnExistingFile) {
   TempDirectory folder;
   WriteFileBytes(folder / u8"手紙.dtrs", "x");
   const QString existing = QString::fromStdString((folder / u8"手紙.dtrs").string());
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   QStringList filters;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   QString title;
@@ -180,7 +180,7 @@ TEST(QtPromptsTest, OpenDialogTakesTheFilterAndOnlyAnExistingFile) {
 TEST(QtPromptsTest, SaveDialogRefusesAMissingFolderAndAddsTheExtension) {
   TempDirectory folder;
   const QString base = QString::fromStdString(folder.path().string());
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   QFileDialog* file_dialog = nullptr;
   QString warning;
   bool open_after_warning = false;
@@ -212,7 +212,7 @@ TEST(QtPromptsTest, SaveDialogRefusesAMissingFolderAndAddsTheExtension) {
 // window is active again with the focus where it was, whichever window the
 // platform would pick.
 TEST(QtPromptsTest, TheWindowThatShowedABoxIsActiveAgainWithItsFocus) {
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   QWidget main_window;
   QWidget tool(nullptr, Qt::Tool);
   new QLineEdit(&tool);  // first in the tab order: the focus is not simply the first control
@@ -260,7 +260,7 @@ TEST(QtPromptsTest, TheWindowThatShowedABoxIsActiveAgainWithItsFocus) {
 }
 
 TEST(QtPromptsTest, EndingTheProgramClosesAnOpenDialog) {
-  QtPrompts prompts;
+  QtPrompts prompts(QtPrompts::FileDialogs::kQtOnly);
   WhenModal([](QWidget*) { EndProgram(); });
   EXPECT_TRUE(prompts.InputBox(nullptr, QStringLiteral("?"), QStringLiteral("Tegami"), false).isEmpty());
   EXPECT_TRUE(prompts.ChooseFile(DtrsRequest(FileDialogRequest::Open, {})).isEmpty()) << "no dialog while ending";
