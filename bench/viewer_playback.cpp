@@ -1,7 +1,7 @@
 // Plays messages back in the real viewer on the real event loop and prints
 // what the viewer's playback costs, each figure beside its reference:
 //
-//   build/bench/tegami_viewer_bench [CHARACTERS]
+//   build/bench/tegami_viewer_bench [--pacing | --long] [CHARACTERS]
 //
 // - Pacing: a one-line staff roll (203 frames) at 50, 20 and 5 ms a frame and
 //   a 200-character typewriter display at 20 and 5 ms a step. The time from
@@ -442,9 +442,12 @@ void Memory(Bench& bench, int lines) {
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // --pacing: the pacing and processor figures only.
-  const bool pacing_only = argc > 1 && std::string_view(argv[1]) == "--pacing";
-  const int characters = argc > 1 && !pacing_only ? std::atoi(argv[1]) : 1000000;
+  // --pacing: the pacing and processor figures only; --long: the long
+  // messages and the memory only.
+  const std::string_view only = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+  const bool pacing_only = only == "--pacing", long_only = only == "--long";
+  const int given = only.empty() ? 1 : 2;
+  const int characters = argc > given ? std::atoi(argv[given]) : 1000000;
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);
 
@@ -456,11 +459,11 @@ int main(int argc, char** argv) {
     std::printf("pacing: the time between the first and the last frame against frames x delay; processor time\n");
     std::printf("as the median of the runs, beside a bare widget repainted as often from an image of the viewport's size\n");
     for (const auto& [delay, runs] : {std::pair{50, 1}, std::pair{20, 3}, std::pair{5, 15}}) {
-      PacingRuns(bench, "staff roll", 2, OneLine(), delay, runs);
+      if (!long_only) PacingRuns(bench, "staff roll", 2, OneLine(), delay, runs);
     }
     const std::u16string letters = Characters(200, 40);
     for (const auto& [delay, runs] : {std::pair{50, 1}, std::pair{20, 3}, std::pair{5, 5}}) {
-      PacingRuns(bench, "typewriter", 1, letters, delay, runs);
+      if (!long_only) PacingRuns(bench, "typewriter", 1, letters, delay, runs);
     }
     for (const int per_line : {40, characters + 2}) {
       if (pacing_only) break;

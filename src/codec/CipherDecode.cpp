@@ -239,7 +239,14 @@ class PayloadCache {
   static std::uint64_t WordAt(const char* bytes, std::size_t length) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    return word & kFirstBytes[length];
+    // A shift rather than a table of masks: one step less between a record's
+    // length and its lookup.
+    const unsigned dropped = static_cast<unsigned>(8 * (kWordLength - length));
+    if constexpr (std::endian::native == std::endian::little) {
+      return word << dropped >> dropped;
+    } else {
+      return word >> dropped << dropped;
+    }
   }
 
   // The character of a payload of `length` (1 to kWordLength) bytes and Word
@@ -287,17 +294,6 @@ class PayloadCache {
   };
 
   static constexpr std::size_t kMaxKept = 8 * 1024 * 1024;
-
-  // Masks that keep the first n bytes (in memory order) of a word.
-  static constexpr std::array<std::uint64_t, kWordLength + 1> kFirstBytes = [] {
-    std::array<std::uint64_t, kWordLength + 1> masks{};
-    for (std::size_t n = 1; n < kWordLength; ++n) {
-      masks[n] = std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * n)) - 1
-                                                            : ~(~std::uint64_t{0} >> (8 * n));
-    }
-    masks[kWordLength] = ~std::uint64_t{0};
-    return masks;
-  }();
 
   // Every byte of a payload of more than 8 bytes, a word at a time, the last
   // word ending at the payload's end.
