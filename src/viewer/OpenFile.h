@@ -129,6 +129,7 @@ class OpenFile : public Form {
   TextBoxGeometry geometry_;
   TextLayout layout_;
   QTimer layout_slices_;  // lays out the rest of a long text after a display
+  bool slices_held_ = false;  // until the display's first paint or first slice
   int printed_ = 0;   // characters of the text on the surface
   int top_line_ = 0;  // first line shown on the surface
   int band_top_ = 0;  // first strip row held in Staff2

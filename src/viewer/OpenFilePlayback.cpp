@@ -28,6 +28,9 @@ constexpr std::int32_t kTallRollTwips = 10000;
 // once a plain or typewriter display has ended, between two of the window's
 // events. A few milliseconds of work.
 constexpr int kSliceCharacters = 4096;
+// The longest the slices wait for the display's first frame to be painted
+// (a hidden or covered window may paint later): a frame's time.
+constexpr int kFirstSliceDelayMilliseconds = 16;
 
 const QString kLayoutFailure = QStringLiteral(u"メッセージの続きを表示できませんでした。");
 
@@ -60,6 +63,7 @@ void OpenFile::LayOut() {
   layout_ = TextLayout(text, PictureText->font(), geometry_.wrap_width);
   printed_ = 0;
   top_line_ = 0;
+  slices_held_ = true;
 }
 
 int OpenFile::VisibleLines() const {
@@ -109,11 +113,15 @@ void OpenFile::AllowScrolling() {
     TextScroll->show();
   }
   // The rest of a long text is laid out a slice at a time between the
-  // window's events, and the scroll bar grows with it.
+  // window's events, and the scroll bar grows with it; the first slice waits
+  // until the surface has painted the display, which it would otherwise
+  // hold back.
   if (layout_.IsComplete()) {
     layout_slices_.stop();
   } else if (!layout_slices_.isActive()) {
-    layout_slices_.start();
+    layout_slices_.start(slices_held_ ? kFirstSliceDelayMilliseconds : 0);
+  } else if (!slices_held_ && layout_slices_.interval() != 0) {
+    layout_slices_.start(0);
   }
 }
 
@@ -131,6 +139,7 @@ void OpenFile::LayOutAhead(int lines) {
 }
 
 void OpenFile::LayOutSlice() {
+  slices_held_ = false;
   if (!RunGuarded(this, kLayoutFailure, [&] {
         layout_.LayOutMore(kSliceCharacters);
         AllowScrolling();
