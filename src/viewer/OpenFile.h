@@ -106,8 +106,9 @@ class OpenFile : public Form {
   void LayOut();
   // Draws the surface from TopLine(), the text up to `printed` characters.
   void DrawSurface();
-  // Keeps the line of the print position on the surface.
-  void FollowPrintPosition();
+  // Keeps the line of the print position on the surface and draws what was
+  // printed since text position `from`.
+  void FollowPrintPosition(int from);
   void AllowScrolling();
   void DrawBand(int first_row);
   void LayOutSlice();

@@ -83,7 +83,7 @@ void OpenFile::DrawSurface() {
   PictureText->update();
 }
 
-void OpenFile::FollowPrintPosition() {
+void OpenFile::FollowPrintPosition(int from) {
   layout_.LayOutThroughPosition(printed_);
   const int line = layout_.CursorLine(printed_);
   if (line >= top_line_ + VisibleLines()) {
@@ -91,15 +91,17 @@ void OpenFile::FollowPrintPosition() {
     DrawSurface();
     return;
   }
-  // Only the print position's line changed: draw it again up to there.
-  QImage& image = PictureText->Image();
+  // Only what this step printed changed: its box on the print position's
+  // line is drawn again, and only that box reaches the screen.
   const int top = geometry_.inset + (line - top_line_) * layout_.LineHeight();
-  const QRect band(0, top, PictureText->width(), layout_.LineHeight());
-  QPainter painter(&image);
-  painter.fillRect(band, Qt::white);
+  const QRect box = layout_.PrintedBox(line, geometry_.inset, top, from, printed_);
+  if (box.isEmpty()) return;
+  QPainter painter(&PictureText->Image());
+  painter.setClipRect(box);
+  painter.fillRect(box, Qt::white);
   layout_.DrawLine(painter, line, geometry_.inset, top, printed_);
   painter.end();
-  PictureText->update(band);
+  PictureText->update(box);
 }
 
 void OpenFile::AllowScrolling() {
@@ -162,9 +164,10 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
       // A lone CR or LF is a step of its own, like any other character.
       step_counter_ += 1;
     }
+    const int from = printed_;
     printed_ = p + 1;
     PictureText->SetAccessibleText(layout_.Text(), printed_);
-    FollowPrintPosition();
+    FollowPrintPosition(from);
     pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
   }
