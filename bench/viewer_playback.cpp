@@ -148,15 +148,18 @@ class FrameWatch : public QObject {
   int frames = 0;
   Clock::time_point first, last;
   double cpu_first = 0, cpu_last = 0;
+  std::int32_t counter_first = 0, counter_last = 0;  // StepCounter at the first and the last frame
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::Paint || (stop_at_ >= 0 && !viewer_.IsPlaying())) return false;
     last = Clock::now();
     cpu_last = CpuSeconds();
+    counter_last = viewer_.StepCounter();
     if (frames++ == 0) {
       first = last;
       cpu_first = cpu_last;
+      counter_first = counter_last;
     }
     if (stop_at_ > 0 && frames == stop_at_) {
       // Not from inside a paint: at the next event processing of the wait.
@@ -323,7 +326,16 @@ Paced Pacing(Bench& bench, std::int32_t mode, const std::u16string& text, int de
   FrameWatch watch(bench.Viewer(), surface, 0);
   bench.Show(path);
   const double wall = Seconds(watch.last - watch.first);
-  const int intervals = watch.frames - 1;
+  // The steps between the first and the last frame: a roll's counter falls
+  // by one a frame; a typewriter's grows by one a step, by two at a line
+  // break, a step that paints nothing.
+  int intervals = watch.counter_first - watch.counter_last;
+  if (mode == 1) {
+    intervals = watch.counter_last - watch.counter_first;
+    for (std::int32_t p = watch.counter_first; p + 1 < watch.counter_last; ++p) {
+      if (text[p] == u'\r' && text[p + 1] == u'\n') --intervals;
+    }
+  }
   const double expected = intervals * delay / 1000.0;
   return {watch.frames, wall, expected, 100.0 * (watch.cpu_last - watch.cpu_first) / wall};
 }
@@ -358,7 +370,7 @@ void PacingRuns(Bench& bench, const char* effect, std::int32_t mode, const std::
     bare.push_back(base);
     ratios.push_back(last.processor / base);
   }
-  std::printf("  %-10s %2d ms: %4d frames, %.3f s against %.3f s; at most %.4fx in %d runs; processor %.2f%% of one core,"
+  std::printf("  %-10s %2d ms: %4d frames, %.3f s against steps x delay %.3f s; at most %.4fx in %d runs; processor %.2f%% of one core,"
               " %s %.2f%%: %.3fx\n",
               effect, delay, last.frames, last.wall, last.expected, worst, runs, Median(ours),
               mode == 2 ? "bare repaint loop" : "minimal typewriter", Median(bare), Median(ratios));

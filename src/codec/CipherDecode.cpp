@@ -259,7 +259,7 @@ class PayloadCache {
   int FindLong(const char* bytes, std::size_t length) const {
     const std::uint64_t hash = Hash(bytes, length);
     const Entry& entry = entries_[Slot(hash)];
-    if (entry.word != hash || entry.length != length || std::memcmp(kept_.data() + entry.kept, bytes, length) != 0) {
+    if (entry.word != hash || entry.length != length || !Same(kept_.data() + entry.kept, bytes, length)) {
       return -1;
     }
     return entry.character;
@@ -296,14 +296,27 @@ class PayloadCache {
   static constexpr std::size_t kMaxKept = 8 * 1024 * 1024;
 
   // Every byte of a payload of more than 8 bytes, a word at a time, the last
-  // word ending at the payload's end.
+  // word ending at the payload's end. Each word is mixed with its place on its
+  // own, so that the products do not wait for one another.
   static std::uint64_t Hash(const char* bytes, std::size_t length) {
     std::uint64_t hash = length;
     std::size_t at = 0;
     for (; at + kWordLength < length; at += kWordLength) {
-      hash = std::rotl((hash ^ Word(bytes + at, kWordLength)) * 0x9E3779B97F4A7C15u, 29);
+      hash += std::rotl((Word(bytes + at, kWordLength) ^ (at * 0xD6E8FEB86659FD93u)) * 0x9E3779B97F4A7C15u, 29);
     }
-    return (hash ^ Word(bytes + length - kWordLength, kWordLength)) * 0xC2B2AE3D27D4EB4Fu;
+    return hash + (Word(bytes + length - kWordLength, kWordLength) ^ 0xA0761D6478BD642Fu) * 0xC2B2AE3D27D4EB4Fu;
+  }
+
+  // Whether the payloads of `length` (more than 8) bytes at `a` and `b` are
+  // the same, a word at a time as Hash reads them.
+  static bool Same(const char* a, const char* b, std::size_t length) {
+    std::uint64_t difference = 0;
+    std::size_t at = 0;
+    for (; at + kWordLength < length; at += kWordLength) {
+      difference |= Word(a + at, kWordLength) ^ Word(b + at, kWordLength);
+    }
+    const std::size_t last = length - kWordLength;
+    return (difference | (Word(a + last, kWordLength) ^ Word(b + last, kWordLength))) == 0;
   }
 
   std::size_t Slot(std::uint64_t word) const { return (word * 0x9E3779B97F4A7C15u) >> shift_; }
