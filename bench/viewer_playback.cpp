@@ -474,7 +474,7 @@ int main(int argc, char** argv) {
       if (!long_only) PacingRuns(bench, "staff roll", 2, OneLine(), delay, runs);
     }
     const std::u16string letters = Characters(200, 40);
-    for (const auto& [delay, runs] : {std::pair{50, 1}, std::pair{20, 3}, std::pair{5, 5}}) {
+    for (const auto& [delay, runs] : {std::pair{50, 1}, std::pair{20, 3}, std::pair{5, 9}}) {
       if (!long_only) PacingRuns(bench, "typewriter", 1, letters, delay, runs);
     }
     for (const int per_line : {40, characters + 2}) {
