@@ -165,11 +165,13 @@ class RecordReader {
 // Appends characters to a text field. The field is reserved once, for the
 // most characters the rest of the file can hold (a record that carries a
 // character has at least five bytes), so it never moves while it grows; the
-// part a message does not fill is never written.
+// part a message does not fill is never written. Only a file of more than
+// some hundred megabytes could need more than is reserved; its text then
+// grows as a string does.
 class TextAppender {
  public:
   TextAppender(std::u16string& text, std::uint64_t most) : text_(text) {
-    text_.reserve(text_.size() + static_cast<std::size_t>(most));
+    text_.reserve(text_.size() + static_cast<std::size_t>(std::min<std::uint64_t>(most, kMostReserved)));
   }
   TextAppender(const TextAppender&) = delete;
   TextAppender& operator=(const TextAppender&) = delete;
@@ -178,6 +180,8 @@ class TextAppender {
   void Append(const char16_t* characters, std::size_t count) { text_.append(characters, count); }
 
  private:
+  static constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 26;  // characters: 128 MiB
+
   std::u16string& text_;
 };
 
