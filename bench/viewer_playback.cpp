@@ -326,10 +326,10 @@ Paced Pacing(Bench& bench, std::int32_t mode, const std::u16string& text, int de
   FrameWatch watch(bench.Viewer(), surface, 0);
   bench.Show(path);
   const double wall = Seconds(watch.last - watch.first);
-  // The steps between the first and the last frame: a roll's counter falls
-  // by one a frame; a typewriter's grows by one a step, by two at a line
+  // The steps between the first and the last frame: a roll paints each
+  // frame; a typewriter's counter grows by one a step, by two at a line
   // break, a step that paints nothing.
-  int intervals = watch.counter_first - watch.counter_last;
+  int intervals = watch.frames - 1;
   if (mode == 1) {
     intervals = watch.counter_last - watch.counter_first;
     for (std::int32_t p = watch.counter_first; p + 1 < watch.counter_last; ++p) {
