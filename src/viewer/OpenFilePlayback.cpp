@@ -23,11 +23,14 @@ constexpr int kStripMarginTwips = 50;
 constexpr std::int32_t kRollStartCounter = 151;
 constexpr std::int32_t kRollStartY = 150;
 constexpr std::int32_t kTallRollTwips = 10000;
-// Characters of a long text laid out at a time: before a staff roll's first
-// frame, so that a text of some pages has its end known from the start, and
-// once a plain or typewriter display has ended, between two of the window's
-// events. A few milliseconds of work.
+// Characters of a long text laid out at a time once a plain or typewriter
+// display has ended, between two of the window's events: a few milliseconds
+// of work.
 constexpr int kSliceCharacters = 4096;
+// Characters laid out before a staff roll's first frame, so that a text of
+// some pages has its end known from the start: the first frame waits for
+// them.
+constexpr int kRollAheadCharacters = 2048;
 // The longest the slices wait for the display's first frame to be painted
 // (a hidden or covered window may paint later): a frame's time.
 constexpr int kFirstSliceDelayMilliseconds = 16;
@@ -209,7 +212,7 @@ OpenFile::Outcome OpenFile::PlayStaffRoll() {
   // text is short enough to be laid out at once.
   const auto strip_pixels = [this] { return TwipsToPixels(PixelsToTwips(layout_.Height()) + kStripMarginTwips); };
   const auto heights = [&] { return Staff->HeightTwips() + PixelsToTwips(strip_pixels()); };
-  layout_.LayOutMore(kSliceCharacters);
+  layout_.LayOutMore(kRollAheadCharacters);
   while (!layout_.IsComplete() && heights() < kTallRollTwips) layout_.LayOutThroughLine(layout_.LineCount());
   const auto settle_end = [&] {
     if (!scroll_end_ && layout_.IsComplete()) scroll_end_ = ScrollEndFor(heights(), strip_pixels());

@@ -12,8 +12,9 @@
 namespace tegami {
 namespace {
 
-// A piece of a paragraph laid out at once: some milliseconds of work.
-constexpr int kPieceLength = 4096;
+// A piece of a paragraph laid out at once: a millisecond or two of work, so
+// that a display's first frame waits for little more than what it shows.
+constexpr int kPieceLength = 2048;
 // Characters before a piece's cut within which a line break may still depend
 // on the text after the cut.
 constexpr int kCutContext = 64;
