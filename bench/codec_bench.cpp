@@ -15,26 +15,31 @@
 // printed; only they are comparable across
 // machines. A regular file that does not decode stops the benchmark: its
 // figures would be those of a reader that gave up early.
+//
+// Then, like with like (alone with --like-with-like): each figure timed in
+// turns with its reference, the encoder beside memcpy into a reused 1 MiB
+// buffer as it writes its pieces, the reader beside read() of the same file,
+// memcpy of its bytes and the plain reading of the format, under every kind
+// of key the key file allows.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <iterator>
-#include <span>
-#include <string_view>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/CharacterCipher.h"
