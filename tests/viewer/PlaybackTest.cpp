@@ -173,10 +173,13 @@ TEST_F(ViewerTest, TypewriterStepsDrawTheirCharacterAloneAsAWholeDrawingWould) {
 
   class PaintedRows : public QObject {
    public:
-    QSize size;  // of the painted region since the last reset
+    QSize size;  // of the largest painted rectangle since the last reset
    protected:
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) size = size.expandedTo(static_cast<QPaintEvent*>(event)->region().boundingRect().size());
+      // Paints may come less often than steps; their boxes then come together.
+      if (event->type() == QEvent::Paint) {
+        for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) size = size.expandedTo(rect.size());
+      }
       return false;
     }
   } painted;
