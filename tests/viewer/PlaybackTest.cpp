@@ -184,7 +184,7 @@ TEST_F(ViewerTest, TypewriterStepsDrawTheirCharacterAloneAsAWholeDrawingWould) {
     }
   } painted;
   viewer.PictureText->installEventFilter(&painted);
-  int steps = 0, differing = 0, large_paints = 0, previous_top = -1;
+  int steps = 0, differing = 0, large_paints = 0, previous_top = -1, steps_since_scroll = 0;
   Open(path, [&](int) {
     ++steps;
     const TextLayout& layout = viewer.Layout();
@@ -197,9 +197,11 @@ TEST_F(ViewerTest, TypewriterStepsDrawTheirCharacterAloneAsAWholeDrawingWould) {
                     viewer.VisibleLines() * layout.LineHeight(), viewer.StepCounter());
     painter.end();
     if (whole != image) ++differing;
-    // The first frames show the window; a scroll draws the surface anew.
+    // The first frames show the window; a scroll draws the surface anew, and
+    // its paint may come at the next step's wait.
+    steps_since_scroll = viewer.TopLine() == previous_top ? steps_since_scroll + 1 : 0;
     const bool large = painted.size.height() > layout.LineHeight() || painted.size.width() > 4 * layout.LineHeight();
-    if (steps > 3 && viewer.TopLine() == previous_top && large) ++large_paints;
+    if (steps > 3 && steps_since_scroll >= 2 && large) ++large_paints;
     previous_top = viewer.TopLine();
     painted.size = {};
   });
