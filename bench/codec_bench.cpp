@@ -15,10 +15,17 @@
 // printed; only they are comparable across
 // machines. A regular file that does not decode stops the benchmark: its
 // figures would be those of a reader that gave up early.
+//
+// Then, like with like (alone with --like-with-like): each figure timed in
+// turns with its reference, the encoder beside memcpy into a reused 1 MiB
+// buffer as it writes its pieces, the reader beside read() of the same file,
+// memcpy of its bytes and the plain reading of the format, under every kind
+// of key the key file allows.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,12 +34,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/CharacterCipher.h"
 #include "codec/CipherDecode.h"
+#include "codec/KeyFile.h"
+#include "codec/PlainReading.h"
+#include "keygen/KeyGenerator.h"
 #include "system/CodePage932.h"
 #include "system/NativePath.h"
 
@@ -365,6 +379,205 @@ void BM_Decode16MiB_HostileLongNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode16MiB_HostileLongNumbers)->Unit(benchmark::kMillisecond);
 
+// Like with like ----------------------------------------------------------
+//
+// Each figure beside its reference, the two timed in turns in the same run
+// (the order swapped every round), so that both meet the same load of the
+// shared machine; per round the ratio of their speeds, and the medians.
+// Times are the thread's processor time, kernel time included, so that the
+// other programs on the machine count as little as they can.
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double TimeOnce(const std::function<void()>& work) {
+  const double start = ThreadSeconds();
+  work();
+  return ThreadSeconds() - start;
+}
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Prints the subject's and the reference's speeds in GB/s of `bytes` bytes
+// and the median of the rounds' ratios (subject speed / reference speed),
+// with the lowest and the highest.
+void Compare(const char* figure, const char* reference, std::uint64_t bytes, const std::function<void()>& subject_work,
+             const std::function<void()>& reference_work, int rounds = 15) {
+  subject_work();
+  reference_work();
+  std::vector<double> subject, base, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    double s = 0, r = 0;
+    if (round % 2 == 0) {
+      s = TimeOnce(subject_work);
+      r = TimeOnce(reference_work);
+    } else {
+      r = TimeOnce(reference_work);
+      s = TimeOnce(subject_work);
+    }
+    subject.push_back(s);
+    base.push_back(r);
+    ratios.push_back(r / s);
+  }
+  const auto gbps = [&](double seconds) { return static_cast<double>(bytes) / seconds / 1e9; };
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("  %-44s %6.3f GB/s | %-34s %6.3f GB/s | %.3fx (%.3f-%.3f)\n", figure, gbps(MedianOf(subject)),
+              reference, gbps(MedianOf(base)), ratios[ratios.size() / 2], ratios.front(), ratios.back());
+  std::fflush(stdout);
+}
+
+// read() of the whole file through a buffer of the reader's size, as the
+// reader reads it.
+void ReadWholeFile(const std::filesystem::path& path) {
+  static std::vector<char> buffer(256 * 1024);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::perror("open");
+    std::exit(1);
+  }
+  while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
+  ::close(fd);
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+MessageRecord WithKey(MessageRecord record, const MessageRecord& key) {
+  record.FirstMask = key.FirstMask;
+  record.SecondMask = key.SecondMask;
+  record.MinusCode = key.MinusCode;
+  record.DigitCodes = key.DigitCodes;
+  return record;
+}
+
+// A key as the key file gives it: the text read by the key file's reader.
+MessageRecord KeyFromFile(const std::string& text) {
+  MessageRecord key;
+  tegami::ParseKeyFile(text, "bench-key", key);
+  return key;
+}
+
+// A key of tegami-keygen --long, drawn from a fixed seed.
+MessageRecord LongKey() {
+  std::uint32_t random = 7;
+  return tegami::MakeRandomKey(tegami::KeyForm::kLongStrings, [&](std::span<unsigned char> bytes) {
+    for (unsigned char& byte : bytes) {
+      random = random * 1664525u + 1013904223u;
+      byte = static_cast<unsigned char>(random >> 24);
+    }
+  });
+}
+
+// The longest code strings a key may hold: eleven of 64 characters.
+MessageRecord LongestCodesKey() {
+  std::string text = "FirstMask = 0x1234\nSecondMask = 0x0F0F\n";
+  const char* names[] = {"MinusCode", "Digit0", "Digit1", "Digit2", "Digit3", "Digit4",
+                         "Digit5",    "Digit6", "Digit7", "Digit8", "Digit9"};
+  for (int i = 0; i < 11; ++i) {
+    std::string code;
+    for (int c = 0; c < 64; ++c) code.push_back(static_cast<char>('!' + (c * 7 + i * 13) % 90));
+    code[63] = static_cast<char>('A' + i);
+    text += std::string(names[i]) + " = " + code + "\n";
+  }
+  return KeyFromFile(text);
+}
+
+// The built-in code strings under masks given in decimal.
+MessageRecord DecimalMasksKey() {
+  return KeyFromFile(
+      "FirstMask = 14956\nSecondMask = 5527\nMinusCode = Q4\nDigit0 = 7\nDigit1 = 2\nDigit2 = 9\nDigit3 = 0\n"
+      "Digit4 = 5\nDigit5 = 3\nDigit6 = 8\nDigit7 = 1\nDigit8 = 6\nDigit9 = 4\n");
+}
+
+// Decodes the file of `record` once and stops the benchmark unless it reads
+// back exactly as the plain reading of the format reads it.
+MessageRecord DecodeOnce(const std::filesystem::path& path, const MessageRecord& key) {
+  MessageRecord record = WithKey({}, key);
+  record.OpenPath = tegami::PathText(path);
+  tegami::DecodeMessageFile(record);
+  return record;
+}
+
+void RequirePlainReading(const std::filesystem::path& path, const std::string& bytes, const MessageRecord& key) {
+  const MessageRecord record = DecodeOnce(path, key);
+  const tegami::testing::Reading plain = tegami::testing::PlainReading(bytes, key);
+  if (record.DecodedText != plain.text || record.SenderName != plain.name || record.PassWordValue != plain.password ||
+      record.DisplayMode != plain.display_mode || record.DeleteMode != plain.delete_mode || plain.damaged_record) {
+    std::fprintf(stderr, "the reader and the plain reading differ on %s\n", path.string().c_str());
+    std::exit(1);
+  }
+}
+
+// The decoding of one file beside read(), memcpy and the plain reading.
+void CompareDecoding(const char* what, const MessageRecord& message, bool with_memcpy, bool with_plain) {
+  const std::filesystem::path path = MessageFile(message);
+  const std::string bytes = FileBytes(path);
+  RequirePlainReading(path, bytes, message);
+  const auto decode = [&] {
+    const MessageRecord record = DecodeOnce(path, message);
+    benchmark::DoNotOptimize(record.DecodedText.data());
+  };
+  char figure_text[96];
+  std::snprintf(figure_text, sizeof figure_text, "decode, %s, %.1f MB", what, static_cast<double>(bytes.size()) / 1e6);
+  const std::string figure = figure_text;
+  Compare(figure.c_str(), "read() of the file", bytes.size(), decode, [&] { ReadWholeFile(path); });
+  if (with_memcpy) {
+    std::vector<char> target(bytes.size());
+    Compare(figure.c_str(), "memcpy of its bytes", bytes.size(), decode, [&] {
+      std::memcpy(target.data(), bytes.data(), bytes.size());
+      benchmark::DoNotOptimize(target.data());
+      benchmark::ClobberMemory();
+    });
+  }
+  if (with_plain) {
+    Compare(figure.c_str(), "the plain reading of the format", bytes.size(), decode, [&] {
+      const tegami::testing::Reading plain = tegami::testing::PlainReading(bytes, message);
+      benchmark::DoNotOptimize(plain.text.data());
+    }, 5);
+  }
+}
+
+void LikeWithLike() {
+  std::printf("Like with like: figure | reference in the same run | median ratio of the speeds (lowest-highest)\n");
+  {
+    // The encoder writes each piece into one buffer of kPieceSize bytes,
+    // used again for the next piece: so does the reference.
+    const MessageRecord& record = MillionCharacters();
+    const std::string bytes = tegami::cipher::MessageFileBytes(record);
+    std::vector<char> piece(tegami::cipher::MessagePieces::kPieceSize);
+    Compare("encode in memory, 1M characters", "memcpy into a reused 1 MiB buffer", bytes.size(), [&] {
+      tegami::cipher::MessagePieces pieces(record);
+      for (std::string_view next = pieces.Next(); !next.empty(); next = pieces.Next()) benchmark::DoNotOptimize(next.data());
+    }, [&] {
+      for (std::size_t at = 0; at < bytes.size(); at += piece.size()) {
+        std::memcpy(piece.data(), bytes.data() + at, std::min(piece.size(), bytes.size() - at));
+        benchmark::DoNotOptimize(piece.data());
+        benchmark::ClobberMemory();
+      }
+    });
+  }
+  static const MessageRecord regular = Writer(Folder() / "regular16.dtrs", MixedText(kSixteenMiB * 1000 / 9800));
+  CompareDecoding("built-in key", regular, true, true);
+  static const MessageRecord tiny = TinyRecordWriter(Folder() / "tiny16.dtrs", kSixteenMiB / 5);
+  CompareDecoding("tiny records", tiny, false, false);
+  static const MessageRecord decimal =
+      WithKey(Writer(Folder() / "decimal.dtrs", MixedText(kMillion)), DecimalMasksKey());
+  CompareDecoding("decimal masks", decimal, false, false);
+  static const MessageRecord long_codes = WithKey(Writer(Folder() / "long.dtrs", MixedText(kMillion / 2)), LongKey());
+  CompareDecoding("a --long key", long_codes, false, true);
+  static const MessageRecord longest =
+      WithKey(Writer(Folder() / "longest.dtrs", MixedText(kMillion / 32)), LongestCodesKey());
+  CompareDecoding("64-character code strings", longest, false, true);
+}
+
 // Ratios -------------------------------------------------------------------
 
 // The console's report, keeping each benchmark's rate for the ratios.
@@ -417,6 +630,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --like-with-like: only the figures beside their references, in turns.
+  bool pairs_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--like-with-like") {
+      pairs_only = true;
+      std::copy(argv + i + 1, argv + argc + 1, argv + i);
+      --argc;
+      break;
+    }
+  }
+  if (pairs_only) {
+    LikeWithLike();
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   {
@@ -432,6 +659,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  std::printf("\n");
+  LikeWithLike();
   benchmark::Shutdown();
   return 0;
 }

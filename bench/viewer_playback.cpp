@@ -1,7 +1,7 @@
 // Plays messages back in the real viewer on the real event loop and prints
 // what the viewer's playback costs, each figure beside its reference:
 //
-//   build/bench/tegami_viewer_bench [CHARACTERS]
+//   build/bench/tegami_viewer_bench [--pacing | --long] [CHARACTERS]
 //
 // - Pacing: a one-line staff roll (203 frames) at 50, 20 and 5 ms a frame and
 //   a 200-character typewriter display at 20 and 5 ms a step. The time from
@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -145,15 +148,18 @@ class FrameWatch : public QObject {
   int frames = 0;
   Clock::time_point first, last;
   double cpu_first = 0, cpu_last = 0;
+  std::int32_t counter_first = 0, counter_last = 0;  // StepCounter at the first and the last frame
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::Paint || (stop_at_ >= 0 && !viewer_.IsPlaying())) return false;
     last = Clock::now();
     cpu_last = CpuSeconds();
+    counter_last = viewer_.StepCounter();
     if (frames++ == 0) {
       first = last;
       cpu_first = cpu_last;
+      counter_first = counter_last;
     }
     if (stop_at_ > 0 && frames == stop_at_) {
       // Not from inside a paint: at the next event processing of the wait.
@@ -230,6 +236,63 @@ double ReferenceRoll(int delay, const QSize& size) {
   return 100.0 * (CpuSeconds() - cpu_first) / wall;
 }
 
+// The floor of any typewriter: a bare widget of the text surface's size that
+// on a precise timer every `delay` ms draws the next character of `text`
+// into its image and updates that character's box alone, a line break moving
+// to the next line. Returns the processor time in per cent of one core.
+double ReferenceTypewriter(int delay, const QSize& size, const QFont& font, const std::u16string& text) {
+  class Surface : public QWidget {
+   public:
+    QImage image;
+    void paintEvent(QPaintEvent* event) override {
+      QPainter painter(this);
+      painter.drawImage(event->rect(), image, event->rect());
+    }
+  } surface;
+  surface.resize(size);
+  surface.setAttribute(Qt::WA_OpaquePaintEvent);
+  surface.image = QImage(size, QImage::Format_RGB32);
+  surface.image.fill(Qt::white);
+  surface.show();
+  const QFontMetrics metrics(font);
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setInterval(delay);
+  std::size_t p = 0;
+  QPoint pen(4, 4);
+  int steps = 0;
+  Clock::time_point first;
+  double cpu_first = 0;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (p >= text.size()) {
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (text[p] == u'\r' && p + 1 < text.size() && text[p + 1] == u'\n') {
+      pen = QPoint(4, pen.y() + metrics.lineSpacing());
+      p += 2;
+    } else {
+      const QString character = QString(QChar(text[p++]));
+      const int advance = metrics.horizontalAdvance(character);
+      QPainter painter(&surface.image);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      painter.drawText(pen.x(), pen.y() + metrics.ascent(), character);
+      painter.end();
+      surface.update(pen.x(), pen.y(), advance + 1, metrics.lineSpacing());
+      pen.rx() += advance;
+    }
+    if (steps++ == 0) {
+      first = Clock::now();
+      cpu_first = CpuSeconds();
+    }
+  });
+  timer.start();
+  QCoreApplication::exec();
+  const double wall = Seconds(Clock::now() - first);
+  return 100.0 * (CpuSeconds() - cpu_first) / wall;
+}
+
 std::u16string OneLine() { return u"スタッフロール"; }
 
 std::u16string Characters(int count, int per_line) {
@@ -263,7 +326,16 @@ Paced Pacing(Bench& bench, std::int32_t mode, const std::u16string& text, int de
   FrameWatch watch(bench.Viewer(), surface, 0);
   bench.Show(path);
   const double wall = Seconds(watch.last - watch.first);
-  const int intervals = watch.frames - 1;
+  // The steps between the first and the last frame: a roll paints each
+  // frame; a typewriter's counter grows by one a step, by two at a line
+  // break, a step that paints nothing.
+  int intervals = watch.frames - 1;
+  if (mode == 1) {
+    intervals = watch.counter_last - watch.counter_first;
+    for (std::int32_t p = watch.counter_first; p + 1 < watch.counter_last; ++p) {
+      if (text[p] == u'\r' && text[p + 1] == u'\n') --intervals;
+    }
+  }
   const double expected = intervals * delay / 1000.0;
   return {watch.frames, wall, expected, 100.0 * (watch.cpu_last - watch.cpu_first) / wall};
 }
@@ -275,21 +347,34 @@ double Median(std::vector<double> values) {
 
 // Runs the playback `runs` times, each beside the bare repaint loop when
 // `reference`, and prints the worst pacing and the median processor times.
-void PacingRuns(Bench& bench, const char* effect, std::int32_t mode, const std::u16string& text, int delay, int runs,
-                bool reference) {
+// Runs the playback `runs` times, each beside its reference (the bare repaint
+// loop for a roll, the minimal typewriter for a typewriter) in turns, and
+// prints the worst pacing, the median processor times and the median of the
+// runs' ratios.
+void PacingRuns(Bench& bench, const char* effect, std::int32_t mode, const std::u16string& text, int delay, int runs) {
   double worst = 0;
   Paced last{};
-  std::vector<double> ours, bare;
+  std::vector<double> ours, bare, ratios;
   for (int run = 0; run < runs; ++run) {
+    const auto reference = [&] {
+      return mode == 2 ? ReferenceRoll(delay, bench.Viewer().Staff->size())
+                       : ReferenceTypewriter(delay, bench.Viewer().PictureText->size(),
+                                             bench.Viewer().PictureText->font(), text);
+    };
+    double base = 0;
+    if (run % 2 == 1) base = reference();
     last = Pacing(bench, mode, text, delay);
+    if (run % 2 == 0) base = reference();
     worst = std::max(worst, last.wall / last.expected);
     ours.push_back(last.processor);
-    if (reference) bare.push_back(ReferenceRoll(delay, bench.Viewer().Staff->size()));
+    bare.push_back(base);
+    ratios.push_back(last.processor / base);
   }
-  std::printf("  %-10s %2d ms: %4d frames, %.3f s against %.3f s; at most %.4fx in %d runs; processor %.2f%% of one core",
-              effect, delay, last.frames, last.wall, last.expected, worst, runs, Median(ours));
-  if (reference) std::printf(" (bare repaint loop %.2f%%)", Median(bare));
-  std::printf("\n");
+  std::printf("  %-10s %2d ms: %4d frames, %.3f s against steps x delay %.3f s; at most %.4fx in %d runs; processor %.2f%% of one core,"
+              " %s %.2f%%: %.3fx\n",
+              effect, delay, last.frames, last.wall, last.expected, worst, runs, Median(ours),
+              mode == 2 ? "bare repaint loop" : "minimal typewriter", Median(bare), Median(ratios));
+  std::fflush(stdout);
 }
 
 // Shows the viewer with the message at `path` from the main loop, and runs
@@ -338,7 +423,7 @@ void LongMessage(Bench& bench, const char* effect, std::int32_t mode, const std:
     bench.Show(path);
   }
   const double first = Seconds(watch.first - bench.Prompts().answered);
-  std::printf("  %-11s first frame %.1f ms after the password (goal 50 ms); then at most %.1f ms without events (goal 16 ms)",
+  std::printf("  %-11s first frame %.1f ms after the password (goal 10 ms); then at most %.1f ms without events (goal 16 ms)",
               effect, 1000 * first, 1000 * Seconds(stalls.longest));
   if (mode == 3) std::printf("; whole text laid out after %.3f s", laid_out);
   std::printf("\n");
@@ -369,7 +454,12 @@ void Memory(Bench& bench, int lines) {
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const int characters = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  // --pacing: the pacing and processor figures only; --long: the long
+  // messages and the memory only.
+  const std::string_view only = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+  const bool pacing_only = only == "--pacing", long_only = only == "--long";
+  const int given = only.empty() ? 1 : 2;
+  const int characters = argc > given ? std::atoi(argv[given]) : 1000000;
   QApplication application(argc, argv);
   tegami::PrepareApplication(application);
 
@@ -381,14 +471,14 @@ int main(int argc, char** argv) {
     std::printf("pacing: the time between the first and the last frame against frames x delay; processor time\n");
     std::printf("as the median of the runs, beside a bare widget repainted as often from an image of the viewport's size\n");
     for (const auto& [delay, runs] : {std::pair{50, 1}, std::pair{20, 3}, std::pair{5, 15}}) {
-      PacingRuns(bench, "staff roll", 2, OneLine(), delay, runs, true);
+      if (!long_only) PacingRuns(bench, "staff roll", 2, OneLine(), delay, runs);
     }
     const std::u16string letters = Characters(200, 40);
-    for (const auto& [delay, runs] : {std::pair{20, 1}, std::pair{5, 5}}) {
-      PacingRuns(bench, "typewriter", 1, letters, delay, runs, false);
+    for (const auto& [delay, runs] : {std::pair{50, 1}, std::pair{20, 3}, std::pair{5, 9}}) {
+      if (!long_only) PacingRuns(bench, "typewriter", 1, letters, delay, runs);
     }
-
     for (const int per_line : {40, characters + 2}) {
+      if (pacing_only) break;
       if (per_line == 40) {
         std::printf("a message of %d characters in lines of 40\n", characters);
       } else {
@@ -408,8 +498,14 @@ int main(int argc, char** argv) {
       LongMessage(bench, "plain", 3, text);
     }
 
-    std::printf("memory once laid out\n");
-    Memory(bench, 100000);
+    if (!pacing_only) {
+      // The plain display of four times as long a text: no stall over a frame.
+      std::printf("a message of %d characters in lines of 40\n", 4 * characters);
+      LongMessage(bench, "plain", 3, Characters(4 * characters, 40));
+
+      std::printf("memory once laid out\n");
+      Memory(bench, 100000);
+    }
   }
   std::filesystem::remove_all(folder);
   return 0;

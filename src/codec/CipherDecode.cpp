@@ -46,6 +46,9 @@ class InputFile {
 
   // The length of the file when it was opened; nothing beyond it is read.
   std::uint64_t size() const { return size_; }
+  // The bytes not yet read past: those in the buffer and those still in the
+  // file.
+  std::uint64_t unread() const { return unread_ + (end_ - begin_); }
 
   // The next `count` bytes, fewer only where the file ends; valid until the
   // next call of Peek.
@@ -161,34 +164,27 @@ class RecordReader {
   std::uint64_t number_ = 0;
 };
 
-// Appends characters to a text field with an inline fast path (a decoded
-// message has millions of them). The text grows in steps and is cut back to
-// exactly what was appended when the appender goes, on failures too.
+// Appends characters to a text field. The field is reserved once, for the
+// most characters the rest of the file can hold (a record that carries a
+// character has at least five bytes), so it never moves while it grows; the
+// part a message does not fill is never written. Only a file of more than
+// some hundred megabytes could need more than is reserved; its text then
+// grows as a string does.
 class TextAppender {
  public:
-  explicit TextAppender(std::u16string& text) : text_(text), size_(text.size()) {}
-  ~TextAppender() { text_.resize(size_); }
+  TextAppender(std::u16string& text, std::uint64_t most) : text_(text) {
+    text_.reserve(text_.size() + static_cast<std::size_t>(std::min<std::uint64_t>(most, kMostReserved)));
+  }
   TextAppender(const TextAppender&) = delete;
   TextAppender& operator=(const TextAppender&) = delete;
 
-  void operator()(char16_t character) {
-    if (size_ == text_.size()) Grow(1);
-    text_[size_++] = character;
-  }
-
-  // Room for `count` more characters, to be written there and then counted
-  // by Added.
-  char16_t* Room(std::size_t count) {
-    if (text_.size() - size_ < count) Grow(count);
-    return text_.data() + size_;
-  }
-  void Added(std::size_t count) { size_ += count; }
+  void operator()(char16_t character) { text_.push_back(character); }
+  void Append(const char16_t* characters, std::size_t count) { text_.append(characters, count); }
 
  private:
-  void Grow(std::size_t count) { text_.resize(std::max<std::size_t>(2 * text_.size(), size_ + count + 256)); }
+  static constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 26;  // characters: 128 MiB
 
   std::u16string& text_;
-  std::size_t size_;
 };
 
 // Joins a decoded character to the decimal text of an integer field and reads
@@ -220,9 +216,15 @@ void AppendDigit(std::int32_t& field, char16_t character, const char* field_name
 // a payload that ends in the middle of a code string means something else
 // where the next record does not continue it the same way. So a hit gives
 // exactly what matching the bytes would.
+//
+// A payload of up to 8 bytes is its own key; a longer one (long code strings
+// make payloads of up to some hundred bytes) is found by a hash of its bytes
+// and compared with a copy of it kept in the cache.
 class PayloadCache {
  public:
-  static constexpr std::size_t kMaxLength = 8;
+  static constexpr std::size_t kWordLength = 8;
+  // The longest payload a writer makes: six symbols of the longest code strings.
+  static constexpr std::size_t kMaxLength = 6 * kMaxCodeStringLength;
 
   // Room for as many different payloads as a file of `file_size` bytes may
   // hold, within 256 and 65536: a small file costs little, and a long
@@ -231,10 +233,10 @@ class PayloadCache {
       : shift_(64 - std::countr_zero(std::bit_ceil(std::clamp<std::uint64_t>(file_size / 8, 256, 65536)))),
         entries_(std::size_t{1} << (64 - shift_)) {}
 
-  // A payload of 1 to kMaxLength bytes as one number, the key of the cache.
-  static std::uint64_t Word(std::string_view payload) {
+  // A payload of 1 to kWordLength bytes as one number, the key of the cache.
+  static std::uint64_t Word(const char* bytes, std::size_t length) {
     std::uint64_t word = 0;
-    std::memcpy(&word, payload.data(), payload.size());
+    std::memcpy(&word, bytes, length);
     return word;
   }
   // The same for the payload of `length` bytes at `bytes`, where 8 bytes can
@@ -242,43 +244,91 @@ class PayloadCache {
   static std::uint64_t WordAt(const char* bytes, std::size_t length) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    return word & kFirstBytes[length];
+    // A shift rather than a table of masks: one step less between a record's
+    // length and its lookup.
+    const unsigned dropped = static_cast<unsigned>(8 * (kWordLength - length));
+    if constexpr (std::endian::native == std::endian::little) {
+      return word << dropped >> dropped;
+    } else {
+      return word >> dropped << dropped;
+    }
   }
 
-  // The character of a payload of `length` bytes and Word `word`, or -1 when
-  // it is not remembered.
-  int Find(std::uint64_t word, std::size_t length) const {
+  // The character of a payload of `length` (1 to kWordLength) bytes and Word
+  // `word`, or -1 when it is not remembered.
+  int FindShort(std::uint64_t word, std::size_t length) const {
     const Entry& entry = entries_[Slot(word)];
     return entry.word == word && entry.length == length ? entry.character : -1;
   }
+  // The same for a payload longer than kWordLength, up to kMaxLength.
+  int FindLong(const char* bytes, std::size_t length) const {
+    const std::uint64_t hash = Hash(bytes, length);
+    const Entry& entry = entries_[Slot(hash)];
+    if (entry.word != hash || entry.length != length || !Same(kept_.data() + entry.kept, bytes, length)) {
+      return -1;
+    }
+    return entry.character;
+  }
+  int Find(std::string_view payload) const {
+    return payload.size() <= kWordLength ? FindShort(Word(payload.data(), payload.size()), payload.size())
+                                         : FindLong(payload.data(), payload.size());
+  }
 
+  // For a payload of 1 to kMaxLength bytes.
   void Remember(std::string_view payload, char16_t character) {
-    const std::uint64_t word = Word(payload);
-    entries_[Slot(word)] = {word, static_cast<std::uint32_t>(payload.size()), character};
+    if (payload.size() <= kWordLength) {
+      const std::uint64_t word = Word(payload.data(), payload.size());
+      entries_[Slot(word)] = {word, 0, static_cast<std::uint16_t>(payload.size()), character};
+      return;
+    }
+    // The copies only grow, each from a record read byte by byte, so they
+    // stay below the file's size; past a limit no more are kept.
+    if (kept_.size() + payload.size() > kMaxKept) return;
+    const std::uint64_t hash = Hash(payload.data(), payload.size());
+    entries_[Slot(hash)] = {hash, static_cast<std::uint32_t>(kept_.size()),
+                            static_cast<std::uint16_t>(payload.size()), character};
+    kept_.append(payload);
   }
 
  private:
   struct Entry {
-    std::uint64_t word = 0;
-    std::uint32_t length = 0;  // 0: empty slot
+    std::uint64_t word = 0;    // the payload itself, or the hash of a longer one
+    std::uint32_t kept = 0;    // where kept_ holds a longer payload
+    std::uint16_t length = 0;  // 0: empty slot
     char16_t character = 0;
   };
 
-  // Masks that keep the first n bytes (in memory order) of a word.
-  static constexpr std::array<std::uint64_t, kMaxLength + 1> kFirstBytes = [] {
-    std::array<std::uint64_t, kMaxLength + 1> masks{};
-    for (std::size_t n = 1; n < kMaxLength; ++n) {
-      masks[n] = std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * n)) - 1
-                                                            : ~(~std::uint64_t{0} >> (8 * n));
+  static constexpr std::size_t kMaxKept = 8 * 1024 * 1024;
+
+  // Every byte of a payload of more than 8 bytes, a word at a time, the last
+  // word ending at the payload's end. Each word is mixed with its place on its
+  // own, so that the products do not wait for one another.
+  static std::uint64_t Hash(const char* bytes, std::size_t length) {
+    std::uint64_t hash = length;
+    std::size_t at = 0;
+    for (; at + kWordLength < length; at += kWordLength) {
+      hash += std::rotl((Word(bytes + at, kWordLength) ^ (at * 0xD6E8FEB86659FD93u)) * 0x9E3779B97F4A7C15u, 29);
     }
-    masks[kMaxLength] = ~std::uint64_t{0};
-    return masks;
-  }();
+    return hash + (Word(bytes + length - kWordLength, kWordLength) ^ 0xA0761D6478BD642Fu) * 0xC2B2AE3D27D4EB4Fu;
+  }
+
+  // Whether the payloads of `length` (more than 8) bytes at `a` and `b` are
+  // the same, a word at a time as Hash reads them.
+  static bool Same(const char* a, const char* b, std::size_t length) {
+    std::uint64_t difference = 0;
+    std::size_t at = 0;
+    for (; at + kWordLength < length; at += kWordLength) {
+      difference |= Word(a + at, kWordLength) ^ Word(b + at, kWordLength);
+    }
+    const std::size_t last = length - kWordLength;
+    return (difference | (Word(a + last, kWordLength) ^ Word(b + last, kWordLength))) == 0;
+  }
 
   std::size_t Slot(std::uint64_t word) const { return (word * 0x9E3779B97F4A7C15u) >> shift_; }
 
   int shift_;  // 64 less the bits of a slot's number
   std::vector<Entry> entries_;
+  std::string kept_;  // the longer payloads remembered, one after another
 };
 
 // Decodes, straight from the reader's buffer, the string records that follow
@@ -289,26 +339,39 @@ class PayloadCache {
 std::uint64_t ReadKnownRecords(RecordReader& records, std::uint64_t limit, const PayloadCache& cache,
                                TextAppender& text) {
   const std::string_view buffered = records.Buffered();
-  // Each step reads the 4-byte header and a word of 8 payload bytes.
-  constexpr std::size_t kLookahead = kStringHeaderSize + 8;
-  if (buffered.size() < kLookahead) return 0;
   const char* const begin = buffered.data();
-  const char* const last = begin + buffered.size() - kLookahead;
-  // Records of these have at least 5 bytes.
-  limit = std::min<std::uint64_t>(limit, buffered.size() / (kStringHeaderSize + 1));
-  char16_t* const out = text.Room(static_cast<std::size_t>(limit));
+  const char* const end = begin + buffered.size();
   const char* at = begin;
   std::uint64_t count = 0;
-  while (at <= last && count < limit) {
+  // The characters go to the text in chunks, which keeps the loop free of
+  // the text's own bookkeeping.
+  constexpr std::size_t kChunk = 1024;
+  char16_t chunk[kChunk];
+  std::size_t in_chunk = 0;
+  while (count < limit && end - at >= static_cast<std::ptrdiff_t>(kStringHeaderSize + 1)) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
     const std::size_t length = bytes[2] | std::size_t{bytes[3]} << 8;
     if ((bytes[0] | bytes[1] << 8) != kStringRecordTag || length - 1 >= PayloadCache::kMaxLength) break;
-    const int character = cache.Find(PayloadCache::WordAt(at + kStringHeaderSize, length), length);
+    const char* const payload = at + kStringHeaderSize;
+    int character;
+    if (length <= PayloadCache::kWordLength) {
+      // A word is read from the payload's start: 8 bytes must be there.
+      if (end - payload < static_cast<std::ptrdiff_t>(PayloadCache::kWordLength)) break;
+      character = cache.FindShort(PayloadCache::WordAt(payload, length), length);
+    } else {
+      if (end - payload < static_cast<std::ptrdiff_t>(length)) break;
+      character = cache.FindLong(payload, length);
+    }
     if (character < 0) break;
-    out[count++] = static_cast<char16_t>(character);
-    at += kStringHeaderSize + length;
+    chunk[in_chunk++] = static_cast<char16_t>(character);
+    ++count;
+    at = payload + length;
+    if (in_chunk == kChunk) {
+      text.Append(chunk, in_chunk);
+      in_chunk = 0;
+    }
   }
-  text.Added(static_cast<std::size_t>(count));
+  text.Append(chunk, in_chunk);
   records.Consumed(static_cast<std::size_t>(at - begin), count);
   return count;
 }
@@ -338,7 +401,7 @@ void ReadSection(RecordReader& records, std::uint64_t bound, const cipher::Symbo
                            payload.size() <= PayloadCache::kMaxLength;
     try {
       if (cacheable) {
-        const int known = cache.Find(PayloadCache::Word(payload), payload.size());
+        const int known = cache.Find(payload);
         if (known >= 0) {
           deliver(static_cast<char16_t>(known));
           continue;
@@ -452,13 +515,16 @@ FileIdentity DecodeMessageFile(MessageRecord& record, const std::filesystem::pat
   cipher::SymbolMatcher::State shared_buffer = cipher::SymbolMatcher::kEmpty;
   PayloadCache cache(file.size());
 
-  ReadSection(records, bound, matcher, text_buffer, record, cache, TextAppender(record.DecodedText));
-  ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.SenderName));
+  // A record that carries a character has at least a header and a byte.
+  const auto most_characters = [&] { return std::min(bound, file.unread() / (kStringHeaderSize + 1)); };
+  ReadSection(records, bound, matcher, text_buffer, record, cache, TextAppender(record.DecodedText, most_characters()));
+  ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.SenderName, most_characters()));
   ReadSection(records, bound, matcher, shared_buffer, record, cache,
               [&](char16_t c) { AppendDigit(record.DisplayMode, c, "表示方法"); });
   ReadSection(records, bound, matcher, shared_buffer, record, cache,
               [&](char16_t c) { AppendDigit(record.DeleteMode, c, "消去方法"); });
-  ReadSection(records, bound, matcher, shared_buffer, record, cache, TextAppender(record.PassWordValue));
+  ReadSection(records, bound, matcher, shared_buffer, record, cache,
+              TextAppender(record.PassWordValue, most_characters()));
   return file.identity();
 }
 

@@ -357,6 +357,12 @@ void OpenFile::OnUnloaded() {
 }
 
 bool OpenFile::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PictureText && event->type() == QEvent::Paint && slices_held_) {
+    // The display's first frame is on its way: the rest of the text may be
+    // laid out from the next event on.
+    slices_held_ = false;
+    if (layout_slices_.isActive()) layout_slices_.start(0);
+  }
   if (watched == PictureText && event->type() == QEvent::Wheel && TextScroll->isVisible()) {
     const int notches = std::abs(static_cast<QWheelEvent*>(event)->angleDelta().y()) / 120 + 1;
     LayOutAhead(notches * QApplication::wheelScrollLines());

@@ -124,8 +124,9 @@ class OpenFile : public Form {
   void LayOut();
   // Draws the surface from TopLine(), the text up to `printed` characters.
   void DrawSurface();
-  // Keeps the line of the print position on the surface.
-  void FollowPrintPosition();
+  // Keeps the line of the print position on the surface and draws what was
+  // printed since text position `from`.
+  void FollowPrintPosition(int from);
   void AllowScrolling();
   void DrawBand(int first_row);
   void LayOutSlice();
@@ -161,6 +162,7 @@ class OpenFile : public Form {
   // record's text itself when it holds none. A typewriter step adds one
   // character of it.
   QString spoken_text_;
+  bool slices_held_ = false;  // until the display's first paint or first slice
   int printed_ = 0;   // characters of the text on the surface
   int top_line_ = 0;  // first line shown on the surface
   int band_top_ = 0;  // first strip row held in Staff2

@@ -24,11 +24,17 @@ constexpr int kStripMarginTwips = 50;
 constexpr std::int32_t kRollStartCounter = 151;
 constexpr std::int32_t kRollStartY = 150;
 constexpr std::int32_t kTallRollTwips = 10000;
-// Characters of a long text laid out at a time: before a staff roll's first
-// frame, so that a text of some pages has its end known from the start, and
-// once a plain or typewriter display has ended, between two of the window's
-// events. A few milliseconds of work.
+// Characters of a long text laid out at a time once a plain or typewriter
+// display has ended, between two of the window's events: a few milliseconds
+// of work.
 constexpr int kSliceCharacters = 4096;
+// Characters laid out before a staff roll's first frame, so that a text of
+// some pages has its end known from the start: the first frame waits for
+// them.
+constexpr int kRollAheadCharacters = 2048;
+// The longest the slices wait for the display's first frame to be painted
+// (a hidden or covered window may paint later): a frame's time.
+constexpr int kFirstSliceDelayMilliseconds = 16;
 
 const QString kLayoutFailure = QStringLiteral(u"メッセージの続きを表示できませんでした。");
 
@@ -74,6 +80,7 @@ void OpenFile::LayOut() {
   }
   printed_ = 0;
   top_line_ = 0;
+  slices_held_ = true;
 }
 
 int OpenFile::VisibleLines() const {
@@ -93,7 +100,7 @@ void OpenFile::DrawSurface() {
   PictureText->update();
 }
 
-void OpenFile::FollowPrintPosition() {
+void OpenFile::FollowPrintPosition(int from) {
   layout_.LayOutThroughPosition(printed_);
   const int line = layout_.CursorLine(printed_);
   if (line >= top_line_ + VisibleLines()) {
@@ -101,15 +108,17 @@ void OpenFile::FollowPrintPosition() {
     DrawSurface();
     return;
   }
-  // Only the print position's line changed: draw it again up to there.
-  QImage& image = PictureText->Image();
+  // Only what this step printed changed: its box on the print position's
+  // line is drawn again, and only that box reaches the screen.
   const int top = geometry_.inset + (line - top_line_) * layout_.LineHeight();
-  const QRect band(0, top, PictureText->width(), layout_.LineHeight());
-  QPainter painter(&image);
-  painter.fillRect(band, Qt::white);
+  const QRect box = layout_.PrintedBox(line, geometry_.inset, top, from, printed_);
+  if (box.isEmpty()) return;
+  QPainter painter(&PictureText->Image());
+  painter.setClipRect(box);
+  painter.fillRect(box, Qt::white);
   layout_.DrawLine(painter, line, geometry_.inset, top, printed_);
   painter.end();
-  PictureText->update(band);
+  PictureText->update(box);
 }
 
 void OpenFile::AllowScrolling() {
@@ -123,11 +132,15 @@ void OpenFile::AllowScrolling() {
     TextScroll->show();
   }
   // The rest of a long text is laid out a slice at a time between the
-  // window's events, and the scroll bar grows with it.
+  // window's events, and the scroll bar grows with it; the first slice waits
+  // until the surface has painted the display, which it would otherwise
+  // hold back.
   if (layout_.IsComplete()) {
     layout_slices_.stop();
   } else if (!layout_slices_.isActive()) {
-    layout_slices_.start();
+    layout_slices_.start(slices_held_ ? kFirstSliceDelayMilliseconds : 0);
+  } else if (!slices_held_ && layout_slices_.interval() != 0) {
+    layout_slices_.start(0);
   }
 }
 
@@ -145,6 +158,7 @@ void OpenFile::LayOutAhead(int lines) {
 }
 
 void OpenFile::LayOutSlice() {
+  slices_held_ = false;
   if (!RunGuarded(this, kLayoutFailure, [&] {
         layout_.LayOutMore(kSliceCharacters);
         AllowScrolling();
@@ -168,9 +182,10 @@ OpenFile::Outcome OpenFile::PlayTypewriter() {
       // A lone CR or LF is a step of its own, like any other character.
       step_counter_ += 1;
     }
+    const int from = printed_;
     printed_ = p + 1;
     PictureText->SetAccessibleText(spoken_text_, ++spoken);
-    FollowPrintPosition();
+    FollowPrintPosition(from);
     pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;
   }
@@ -212,7 +227,7 @@ OpenFile::Outcome OpenFile::PlayStaffRoll() {
   // text is short enough to be laid out at once.
   const auto strip_pixels = [this] { return TwipsToPixels(PixelsToTwips(layout_.Height()) + kStripMarginTwips); };
   const auto heights = [&] { return Staff->HeightTwips() + PixelsToTwips(strip_pixels()); };
-  layout_.LayOutMore(kSliceCharacters);
+  layout_.LayOutMore(kRollAheadCharacters);
   while (!layout_.IsComplete() && heights() < kTallRollTwips) layout_.LayOutThroughLine(layout_.LineCount());
   const auto settle_end = [&] {
     if (!scroll_end_ && layout_.IsComplete()) scroll_end_ = ScrollEndFor(heights(), strip_pixels());

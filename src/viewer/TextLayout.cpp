@@ -12,8 +12,9 @@
 namespace tegami {
 namespace {
 
-// A piece of a paragraph laid out at once: some milliseconds of work.
-constexpr int kPieceLength = 4096;
+// A piece of a paragraph laid out at once: a millisecond or two of work, so
+// that a display's first frame waits for little more than what it shows.
+constexpr int kPieceLength = 2048;
 // Characters before a piece's cut within which a line break may still depend
 // on the text after the cut.
 constexpr int kCutContext = 64;
@@ -145,15 +146,34 @@ const QTextLayout& TextLayout::Shaped(int line) const {
   return *shaped_;
 }
 
+int TextLayout::RightEdge(int line, int left, int count) const {
+  if (count == lines_[line].length) return left + width_ + line_height_;  // a whole line: let a last glyph overhang a little
+  return left + static_cast<int>(std::ceil(Shaped(line).lineAt(0).cursorToX(count)));
+}
+
+QRect TextLayout::PrintedBox(int line, int left, int top, int from, int end) const {
+  const int start = lines_[line].start;
+  const int count = std::min(lines_[line].length, end - start);
+  const int first = std::clamp(from - start, 0, lines_[line].length);
+  if (count <= first) return {};
+  // A glyph may reach back over its neighbour by a fraction of the line's
+  // height; what lies there is drawn again, the same.
+  const int reach_back = line_height_ / 2;
+  const QTextLine text_line = Shaped(line).lineAt(0);
+  const int x = left + static_cast<int>(std::floor(text_line.cursorToX(first)));
+  // Past the last character nothing but a glyph's overhang is drawn.
+  const int right = std::min(RightEdge(line, left, count),
+                             left + static_cast<int>(std::ceil(text_line.cursorToX(count))) + line_height_);
+  return QRect(QPoint(std::max(left, x - reach_back), top), QPoint(right - 1, top + line_height_ - 1));
+}
+
 void TextLayout::DrawLine(QPainter& painter, int line, int left, int top, int end) const {
   const int start = lines_[line].start;
   const int count = std::min(lines_[line].length, end - start);
   if (count <= 0) return;
   const QTextLayout& shaped = Shaped(line);
   const QTextLine text_line = shaped.lineAt(0);
-  const int right = count == lines_[line].length
-                        ? left + width_ + line_height_  // a whole line: let a last glyph overhang a little
-                        : left + static_cast<int>(std::ceil(text_line.cursorToX(count)));
+  const int right = RightEdge(line, left, count);
   painter.save();
   painter.setClipRect(QRect(QPoint(left, top), QPoint(right - 1, top + line_height_ - 1)), Qt::IntersectClip);
   painter.setPen(Qt::black);

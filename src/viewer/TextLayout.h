@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <QTextLayout>
 #include <climits>
@@ -66,6 +67,13 @@ class TextLayout {
   // own band of LineHeight() pixels.
   void DrawLine(QPainter& painter, int line, int left, int top, int end = INT_MAX) const;
 
+  // The box in which DrawLine(painter, line, left, top, end) differs from
+  // DrawLine(painter, line, left, top, from), for from <= end: from a little
+  // before the character at `from` (where a glyph may reach back) to the edge
+  // at which DrawLine cuts the line off at `end`. Empty when the line has no
+  // characters between the two. A typewriter step draws only this box again.
+  QRect PrintedBox(int line, int left, int top, int from, int end) const;
+
   // Draws, with text row `first_row` at the painter's row `top`, every line
   // laid out so far that reaches into rows [first_row, first_row + rows),
   // only the characters before `end`.
@@ -78,6 +86,8 @@ class TextLayout {
   };
 
   const QTextLayout& Shaped(int line) const;
+  // Where DrawLine cuts line `line` off after `count` characters.
+  int RightEdge(int line, int left, int count) const;
   // Lays out the next piece of the text: the rest of a paragraph that ends
   // within a piece's length, or else the lines that lie whole in the next
   // piece's length.

@@ -65,4 +65,18 @@ inline MessageRecord MultiCharacterKey() {
   return record;
 }
 
+// A sound key of the longest code strings a key may hold: eleven of 64
+// characters, all of one length, so that none begins another.
+inline MessageRecord LongestCodesKey() {
+  MessageRecord record;
+  record.FirstMask = 0x0421;
+  record.SecondMask = 0x7000;
+  std::u16string* codes[11] = {&record.MinusCode};
+  for (std::size_t digit = 0; digit < 10; ++digit) codes[digit + 1] = &record.DigitCodes[digit];
+  for (std::size_t i = 0; i < 11; ++i) {
+    for (std::size_t c = 0; c < kMaxCodeStringLength; ++c) codes[i]->push_back(static_cast<char16_t>(u'!' + (c * 7 + i) % 90));
+  }
+  return record;
+}
+
 }  // namespace tegami::testing

@@ -24,6 +24,7 @@ namespace {
 
 using testing::BuiltInKey;
 using testing::EmptyRecord;
+using testing::LongestCodesKey;
 using testing::MultiCharacterKey;
 using testing::Payload;
 using testing::PlainReading;
@@ -96,7 +97,7 @@ std::string RandomFile(std::mt19937& random, const MessageRecord& key, std::size
 
 TEST(ReaderAgreementTest, RandomFilesOfRepeatedAndSplitPayloads) {
   std::mt19937 random(20261220);
-  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey()}) {
+  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey(), LongestCodesKey()}) {
     for (int file = 0; file < 300; ++file) {
       SCOPED_TRACE("file " + std::to_string(file));
       ExpectSameReading(RandomFile(random, key, 1 + random() % 120, 40), key);
@@ -118,7 +119,7 @@ std::size_t FirstSymbolLength(const std::string& code, const MessageRecord& key)
 // inside the code string of the next character's first symbol.
 TEST(ReaderAgreementTest, ALongMessageWithSplitCodeStrings) {
   std::mt19937 random(14);
-  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey()}) {
+  for (const MessageRecord& key : {BuiltInKey(), MultiCharacterKey(), LongestCodesKey()}) {
     const std::u16string characters = u"Aあ漢\r\n 1230-ｶ";
     std::string file;
     std::u16string expected;

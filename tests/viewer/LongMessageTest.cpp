@@ -2,6 +2,7 @@
 // does not wait for the rest of the text, and what a display leaves
 // unlaid-out is laid out afterwards between the window's events.
 #include <QCoreApplication>
+#include <QEvent>
 #include <QScrollBar>
 
 #include "ViewerFixture.h"
@@ -68,6 +69,33 @@ TEST_F(ViewerTest, PlainDisplayLaysOutTheRestBetweenEventsAndTheScrollBarFollows
   viewer.TextScroll->setValue(viewer.TextScroll->maximum());
   EXPECT_EQ(viewer.TopLine(), kLines - viewer.VisibleLines());
   EXPECT_GT(CountOther(viewer.PictureText->Image(), viewer.PictureText->rect(), Qt::white), 0);
+}
+
+// The rest of the text waits for the display's first paint: a slice laid
+// out before it would hold the first frame back.
+TEST_F(ViewerTest, PlainDisplayIsPaintedBeforeTheRestIsLaidOut) {
+  UseZeroDelays();
+  const QString path = WriteMessage(Message(ManyLines()).Mode(3));
+  class FirstPaint : public QObject {
+   public:
+    explicit FirstPaint(const OpenFile& viewer) : viewer_(viewer) {}
+    int lines = -1;  // laid out when the surface was first painted
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && lines < 0) lines = viewer_.Layout().LineCount();
+      return false;
+    }
+   private:
+    const OpenFile& viewer_;
+  } first_paint(viewer);
+  viewer.PictureText->installEventFilter(&first_paint);
+  Open(path);
+  const int laid_out_by_the_display = viewer.Layout().LineCount();
+  for (int round = 0; round < 1000 && first_paint.lines < 0; ++round) QCoreApplication::processEvents();
+  viewer.PictureText->removeEventFilter(&first_paint);
+  EXPECT_EQ(first_paint.lines, laid_out_by_the_display);
+  for (int round = 0; round < 1000 && !viewer.Layout().IsComplete(); ++round) QCoreApplication::processEvents();
+  EXPECT_TRUE(viewer.Layout().IsComplete());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The playback effects and the close guard: steps, waits and frames, what is
 // drawn, and when the viewer may close.
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -160,6 +161,56 @@ TEST_F(ViewerTest, TypewriterFollowsThePrintedLineAndScrollsWhenDone) {
   EXPECT_EQ(viewer.PictureText->Image(), at_end);
   EXPECT_TRUE(viewer.UnloadForm());
   EXPECT_FALSE(viewer.TextScroll->isVisible());
+}
+
+// Each step draws only the box of what it printed, and the surface then
+// holds what drawing it whole up to the print position gives.
+TEST_F(ViewerTest, TypewriterStepsDrawTheirCharacterAloneAsAWholeDrawingWould) {
+  UseZeroDelays();
+  std::u16string paragraph;
+  for (int i = 0; i < 6; ++i) paragraph += u"折り返す長い行の手紙 with words, ";
+  const QString path = WriteMessage(Message(u"ab\r\n\r\n" + paragraph + u"\r\n" + Lines(30)).Mode(1));
+
+  class PaintedRows : public QObject {
+   public:
+    QSize size;  // of the largest painted rectangle since the last reset
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      // Paints may come less often than steps; their boxes then come together.
+      if (event->type() == QEvent::Paint) {
+        for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) size = size.expandedTo(rect.size());
+      }
+      return false;
+    }
+  } painted;
+  viewer.PictureText->installEventFilter(&painted);
+  int steps = 0, differing = 0, large_paints = 0, previous_top = -1, steps_since_scroll = 0;
+  Open(path, [&](int) {
+    ++steps;
+    const TextLayout& layout = viewer.Layout();
+    const QImage& image = viewer.PictureText->Image();
+    QImage whole(image.size(), image.format());
+    whole.setDevicePixelRatio(image.devicePixelRatio());
+    whole.fill(Qt::white);
+    QPainter painter(&whole);
+    layout.DrawRows(painter, viewer.TextInset(), viewer.TextInset(), viewer.TopLine() * layout.LineHeight(),
+                    viewer.VisibleLines() * layout.LineHeight(), viewer.StepCounter());
+    painter.end();
+    if (whole != image) ++differing;
+    // The first frames show the window; a scroll draws the surface anew, and
+    // its paint may come at the next step's wait.
+    steps_since_scroll = viewer.TopLine() == previous_top ? steps_since_scroll + 1 : 0;
+    const bool large = painted.size.height() > layout.LineHeight() || painted.size.width() > 4 * layout.LineHeight();
+    if (steps > 3 && steps_since_scroll >= 2 && large) ++large_paints;
+    previous_top = viewer.TopLine();
+    painted.size = {};
+  });
+  viewer.PictureText->removeEventFilter(&painted);
+  EXPECT_GT(steps, 200);
+  EXPECT_GT(viewer.TopLine(), 0) << "the surface has scrolled";
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(large_paints, 0);
+  EXPECT_TRUE(viewer.UnloadForm());
 }
 
 TEST_F(ViewerTest, PlainDisplayWrapsLongLinesWithinTheSurface) {
