@@ -13,15 +13,6 @@
 #include "codec/KeyFile.h"
 #include "system/NativePath.h"
 
-namespace {
-
-bool SameKey(const tegami::MessageRecord& a, const tegami::MessageRecord& b) {
-  return a.FirstMask == b.FirstMask && a.SecondMask == b.SecondMask && a.MinusCode == b.MinusCode &&
-         a.DigitCodes == b.DigitCodes;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const char* const path = "/k";
@@ -36,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A line number, an entry's name (cut short) and a fixed text: never the
     // whole of a long line.
     if (message.size() > 600) std::abort();
-    if (!SameKey(key, tegami::MessageRecord{})) std::abort();  // unchanged on failure
+    if (!tegami::SameKey(key, tegami::MessageRecord{})) std::abort();  // unchanged on failure
     return 0;
   }
   if (!tegami::CheckCodeTable(key).empty()) std::abort();
   tegami::MessageRecord again;
   tegami::ParseKeyFile(tegami::FormatKeyFile(key), path, again);
-  if (!SameKey(key, again)) std::abort();
+  if (!tegami::SameKey(key, again)) std::abort();
   return 0;
 }
