@@ -33,7 +33,7 @@ wrong="$(in_console "$(windows "$dir/tegami.exe") --no-such-option")"
 grep -qF "tegami: " <<<"$wrong" && grep -qF "手紙 — 暗号化" <<<"$wrong" || fail "a wrong option shows: $wrong"
 
 usage="$(in_console "$(windows "$dir/tegami-keygen.exe")")"
-grep -qF "使い方: tegami-keygen [--long] パス" <<<"$usage" || fail "tegami-keygen.exe shows: $usage"
+grep -qF "使い方: tegami-keygen [--long] [--] パス" <<<"$usage" || fail "tegami-keygen.exe shows: $usage"
 
 # The exit statuses are those of Linux: 0 for --help, 2 for a wrong command
 # line; into a pipe the texts are UTF-8.
