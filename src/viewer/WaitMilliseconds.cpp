@@ -45,7 +45,13 @@ void ProcessEventsUntil(EventWait& wait, Remaining remaining) {
       if (wait.deadline.isActive()) wait.deadline.stop();
       return;
     }
-    wait.deadline.start(static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
+    // A timer still running already wakes the loop at the deadline: another
+    // event woke it. One that has fired with time still left on the clock
+    // (the clock counts whole milliseconds, the timer finer) is started again
+    // for the next whole millisecond.
+    if (!wait.deadline.isActive()) {
+      wait.deadline.start(static_cast<int>(std::min<std::int64_t>(first ? left : left + 1, INT32_MAX)));
+    }
     wait.loop.processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
