@@ -45,12 +45,16 @@ void ProcessEventsUntil(EventWait& wait, Remaining remaining) {
       if (wait.deadline.isActive()) wait.deadline.stop();
       return;
     }
-    // A timer still running already wakes the loop at the deadline: another
-    // event woke it. One that has fired with time still left on the clock
-    // (the clock counts whole milliseconds, the timer finer) is started again
-    // for the next whole millisecond.
+    // A timer still running already wakes the loop at the deadline when
+    // another event woke it, unless the clock has since come nearer to the
+    // deadline than the timer (a clock set from outside). One that has fired
+    // with time still left on the clock (the clock counts whole
+    // milliseconds, the timer finer) is started again for the next whole
+    // millisecond.
     if (!wait.deadline.isActive()) {
       wait.deadline.start(static_cast<int>(std::min<std::int64_t>(first ? left : left + 1, INT32_MAX)));
+    } else if (wait.deadline.remainingTime() > left) {
+      wait.deadline.start(static_cast<int>(std::min<std::int64_t>(left, INT32_MAX)));
     }
     wait.loop.processEvents(QEventLoop::WaitForMoreEvents);
   }
