@@ -186,30 +186,43 @@ const QImage& PictureBox::Image() const {
 }
 
 void PictureBox::BlockCopy(const PictureBox& source, int x, int y) {
+  CopyPixels(source, x, y);
+  update();
+}
+
+void PictureBox::CopyAndRefresh(const PictureBox& source, int x, int y) {
+  CopyPixels(source, x, y);
+  repaint();
+}
+
+void PictureBox::CopyPixels(const PictureBox& source, int x, int y) {
   FitImage();
   const QImage& from = source.Image();
   if (from.format() == image_.format() && from.devicePixelRatio() == image_.devicePixelRatio()) {
     // The same pixels on both sides: row by row, without a painter, which a
-    // staff roll's every frame would otherwise set up anew.
+    // staff roll's every frame would otherwise set up anew, and from row
+    // pointers taken once (each scanLine() call checks the image's sharing).
     const qreal ratio = image_.devicePixelRatio();
     const QPoint at = (QPointF(x, y) * ratio).toPoint();
     const QRect target = QRect(at, from.size()).intersected(image_.rect());
-    if (!target.isEmpty()) {
-      const qsizetype row_bytes = qsizetype{target.width()} * (image_.depth() / 8);
-      for (int row = target.top(); row <= target.bottom(); ++row) {
-        std::memcpy(image_.scanLine(row) + qsizetype{target.left()} * (image_.depth() / 8),
-                    from.constScanLine(row - at.y()) + qsizetype{target.left() - at.x()} * (from.depth() / 8),
-                    static_cast<std::size_t>(row_bytes));
-      }
+    if (target.isEmpty()) return;
+    const qsizetype pixel_bytes = image_.depth() / 8;
+    const qsizetype row_bytes = qsizetype{target.width()} * pixel_bytes;
+    const qsizetype to_stride = image_.bytesPerLine(), from_stride = from.bytesPerLine();
+    uchar* to_row = image_.bits() + qsizetype{target.top()} * to_stride + qsizetype{target.left()} * pixel_bytes;
+    const uchar* from_row = from.constBits() + qsizetype{target.top() - at.y()} * from_stride +
+                            qsizetype{target.left() - at.x()} * pixel_bytes;
+    for (int row = target.top(); row <= target.bottom(); ++row) {
+      std::memcpy(to_row, from_row, static_cast<std::size_t>(row_bytes));
+      to_row += to_stride;
+      from_row += from_stride;
     }
-    update();
     return;
   }
   QPainter painter(&image_);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(x, y, from);
   painter.end();
-  update();
 }
 
 void PictureBox::SetHeightTwips(int height) { resize(width(), TwipsToPixels(height)); }

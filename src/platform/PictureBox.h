@@ -47,6 +47,11 @@ class PictureBox : public QWidget {
   // (x, y) pixels, replacing what was there and clipped to this image.
   void BlockCopy(const PictureBox& source, int x, int y);
 
+  // BlockCopy and Refresh in one, without the repaint that BlockCopy would
+  // schedule for later and that would wake the event loop once more: a
+  // frame of a moving picture.
+  void CopyAndRefresh(const PictureBox& source, int x, int y);
+
   void SetHeightTwips(int height);
   int HeightTwips() const;
   int WidthTwips() const;
@@ -82,6 +87,9 @@ class PictureBox : public QWidget {
   // A hidden widget gets no resize event, so the image catches up with the
   // size whenever it is used.
   void FitImage() const;
+
+  // BlockCopy's copy, without scheduling a repaint.
+  void CopyPixels(const PictureBox& source, int x, int y);
 
   mutable QImage image_;
   QColor back_color_;

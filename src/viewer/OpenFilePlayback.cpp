@@ -249,8 +249,7 @@ OpenFile::Outcome OpenFile::PlayStaffRoll() {
     if (first_visible_row > band_top_ + viewport) DrawBand(first_visible_row);
     settle_end();
     if (scroll_end_ && y < *scroll_end_) break;
-    Staff->BlockCopy(*Staff2, 0, y + band_top_);
-    Staff->Refresh();
+    Staff->CopyAndRefresh(*Staff2, 0, y + band_top_);
     --step_counter_;
     pacer.Wait();
     if (IsProgramEnding()) return Outcome::Stopped;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace tegami {
 
@@ -24,9 +25,14 @@ void WaitMilliseconds(const std::int32_t& ms);
 // or a suspended machine) starts the schedule anew from there, so the steps
 // do not then rush to catch up. The clock's wrap-around does not disturb the
 // schedule.
+struct EventWait;
+
 class StepPacer {
  public:
   explicit StepPacer(std::int32_t delay);
+  ~StepPacer();
+  StepPacer(const StepPacer&) = delete;
+  StepPacer& operator=(const StepPacer&) = delete;
 
   void Wait();
 
@@ -43,6 +49,7 @@ class StepPacer {
   std::uint32_t last_reading_;
   std::int64_t elapsed_ = 0;
   std::int64_t deadline_ = 0;
+  std::unique_ptr<EventWait> wait_;
 };
 
 }  // namespace tegami

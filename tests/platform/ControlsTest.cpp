@@ -309,17 +309,31 @@ TEST(PictureBoxTest, BlockCopyPlacesTheWholeSourceClipped) {
   PictureBox source;
   source.resize(10, 60);
   source.SetBackColor(Qt::red);
+  // One pixel of its own shows where each of the source's pixels lands.
+  source.Image().setPixelColor(6, 7, Qt::blue);
 
   struct Case {
-    int y;
+    int x, y;
     QPoint red, white;
   };
-  for (const Case& c : {Case{5, {3, 5}, {3, 4}}, Case{-55, {9, 4}, {9, 5}}, Case{39, {0, 39}, {10, 39}}}) {
-    target.SetBackColor(Qt::white);
-    target.BlockCopy(source, 0, c.y);
-    EXPECT_EQ(target.Image().pixelColor(c.red), QColor(Qt::red)) << c.y;
-    EXPECT_EQ(target.Image().pixelColor(c.white), QColor(Qt::white)) << c.y;
-    EXPECT_EQ(target.Image().size(), QSize(40, 40));
+  // Copied with a repaint for later, and with one at once (a roll's frame).
+  for (const bool at_once : {false, true}) {
+    for (const Case& c : {Case{0, 5, {3, 5}, {3, 4}}, Case{0, -55, {9, 4}, {9, 5}}, Case{0, 39, {0, 39}, {10, 39}},
+                          Case{-5, -2, {4, 0}, {5, 0}}, Case{33, 20, {39, 39}, {32, 20}}}) {
+      target.SetBackColor(Qt::white);
+      if (at_once) {
+        target.CopyAndRefresh(source, c.x, c.y);
+      } else {
+        target.BlockCopy(source, c.x, c.y);
+      }
+      const QPoint blue(c.x + 6, c.y + 7);
+      EXPECT_EQ(target.Image().pixelColor(c.red), QColor(Qt::red)) << c.x << "," << c.y;
+      EXPECT_EQ(target.Image().pixelColor(c.white), QColor(Qt::white)) << c.x << "," << c.y;
+      if (target.Image().rect().contains(blue)) {
+        EXPECT_EQ(target.Image().pixelColor(blue), QColor(Qt::blue)) << c.x << "," << c.y;
+      }
+      EXPECT_EQ(target.Image().size(), QSize(40, 40));
+    }
   }
 }
 
