@@ -192,13 +192,18 @@ void KeyDialog::Refresh() {
   BuiltInKey->setEnabled(!in_use.built_in);
 }
 
-std::filesystem::path KeyDialog::AskWhereToSaveTheCopy() {
+FileDialogRequest KeyDialog::KeyFileRequest(FileDialogRequest::Kind kind, const QString& title) {
   FileDialogRequest request;
-  request.kind = FileDialogRequest::Save;
+  request.kind = kind;
   request.owner = this;
-  request.title = kSaveTitle;
+  request.title = title;
   request.filters = {{kKeyFiles, QStringLiteral("*")}};
   request.path_must_exist = true;
+  return request;
+}
+
+std::filesystem::path KeyDialog::AskWhereToSaveTheCopy() {
+  FileDialogRequest request = KeyFileRequest(FileDialogRequest::Save, kSaveTitle);
   // An existing file is refused below rather than overwritten: it may be an
   // earlier key that letters still need.
   request.overwrite_prompt = false;
@@ -267,13 +272,8 @@ void KeyDialog::NewKeyClick() {
 }
 
 void KeyDialog::LoadKeyClick() {
-  FileDialogRequest request;
-  request.kind = FileDialogRequest::Open;
-  request.owner = this;
-  request.title = kOpenTitle;
-  request.filters = {{kKeyFiles, QStringLiteral("*")}};
+  FileDialogRequest request = KeyFileRequest(FileDialogRequest::Open, kOpenTitle);
   request.file_must_exist = true;
-  request.path_must_exist = true;
   const QString chosen = CurrentPrompts().ChooseFile(request);
   if (chosen.isEmpty()) return;
 

@@ -5,6 +5,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
+#include "platform/Prompts.h"
 
 class QKeyEvent;
 
@@ -52,6 +53,8 @@ class KeyDialog : public Form {
   void NewKeyClick();
   void LoadKeyClick();
   void BuiltInKeyClick();
+  // The open or save dialog for a key file, owned by this window.
+  FileDialogRequest KeyFileRequest(FileDialogRequest::Kind kind, const QString& title);
   // The path for the copy to hand to the others, or empty when cancelled.
   std::filesystem::path AskWhereToSaveTheCopy();
 };
