@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "platform/FontHinting.h"
+
 namespace tegami {
 namespace {
 
@@ -64,7 +66,11 @@ QFont NineStyled(const QString& family, QFont::StyleHint hint) {
 
 QFont GothicFont() { return NineStyled(ResolvedFamilies().gothic, QFont::TypeWriter); }
 
-QFont MinchoFont() { return NineStyled(ResolvedFamilies().mincho, QFont::Serif); }
+QFont MinchoFont() {
+  QFont font = NineStyled(ResolvedFamilies().mincho, QFont::Serif);
+  font.setHintingPreference(MinchoHinting());
+  return font;
+}
 
 void InstallFontSubstitutions() {
   const QStringList gothic = GothicCandidates().mid(2);
