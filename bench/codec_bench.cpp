@@ -45,6 +45,7 @@
 #include "codec/CharacterCipher.h"
 #include "codec/CipherDecode.h"
 #include "codec/KeyFile.h"
+#include "codec/MessageFormat.h"
 #include "codec/PlainReading.h"
 #include "keygen/KeyGenerator.h"
 #include "system/CodePage932.h"
@@ -445,6 +446,40 @@ void ReadWholeFile(const std::filesystem::path& path) {
   ::close(fd);
 }
 
+// read() of the whole file as the reader reads it, stepping from each
+// record's header to the next one's and nothing more: the least any reader of
+// the format does, since where a record begins is known only once the length
+// of the record before it has been read.
+void WalkRecords(const std::filesystem::path& path) {
+  using namespace tegami::message_format;
+  static std::vector<char> buffer(256 * 1024);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::perror("open");
+    std::exit(1);
+  }
+  std::size_t kept = 0;     // the start of a header cut off by the buffer's end
+  std::uint64_t skip = 0;   // the rest of a payload beyond the buffer's end
+  std::uint64_t records = 0;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data() + kept, buffer.size() - kept);
+    if (got <= 0) break;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    const std::size_t end = kept + static_cast<std::size_t>(got);
+    std::uint64_t at = skip;
+    while (at + kStringHeaderSize <= end) {
+      const unsigned tag = bytes[at] | unsigned{bytes[at + 1]} << 8;
+      at += tag == kStringRecordTag ? kStringHeaderSize + (bytes[at + 2] | std::size_t{bytes[at + 3]} << 8) : kTagSize;
+      ++records;
+    }
+    skip = at > end ? at - end : 0;
+    kept = at < end ? end - static_cast<std::size_t>(at) : 0;
+    std::memmove(buffer.data(), buffer.data() + (end - kept), kept);
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(records);
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -529,6 +564,9 @@ void CompareDecoding(const char* what, const MessageRecord& message, bool with_m
   std::snprintf(figure_text, sizeof figure_text, "decode, %s, %.1f MB", what, static_cast<double>(bytes.size()) / 1e6);
   const std::string figure = figure_text;
   Compare(figure.c_str(), "read() of the file", bytes.size(), decode, [&] { ReadWholeFile(path); });
+  if (with_memcpy) {
+    Compare(figure.c_str(), "read(), stepping over the records", bytes.size(), decode, [&] { WalkRecords(path); });
+  }
   if (with_memcpy) {
     std::vector<char> target(bytes.size());
     Compare(figure.c_str(), "memcpy of its bytes", bytes.size(), decode, [&] {
