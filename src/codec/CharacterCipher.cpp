@@ -69,8 +69,30 @@ void AppendRecord(const CharacterEncoder& encoder, std::uint16_t code, std::stri
 // byte, the record's length; the next record overwrites what lies beyond.
 template <std::size_t kSlot>
 char* WriteSlots(const unsigned char* slots, std::u16string_view text, char* out) {
-  for (const char16_t unit : text) {
-    const unsigned char* slot = slots + std::size_t{unit} * kSlot;
+  const auto slot_of = [slots](char16_t unit) { return slots + std::size_t{unit} * kSlot; };
+  const char16_t* unit = text.data();
+  const char16_t* const end = unit + text.size();
+  // Four records at a time, their lengths read before any of them is stored:
+  // a length read after a store waits until the processor knows that the
+  // store did not change it, which costs a quarter of the time.
+  for (; end - unit >= 4; unit += 4) {
+    const unsigned char* const first = slot_of(unit[0]);
+    const unsigned char* const second = slot_of(unit[1]);
+    const unsigned char* const third = slot_of(unit[2]);
+    const unsigned char* const fourth = slot_of(unit[3]);
+    const std::size_t first_length = first[kSlot - 1], second_length = second[kSlot - 1],
+                      third_length = third[kSlot - 1], fourth_length = fourth[kSlot - 1];
+    std::memcpy(out, first, kSlot);
+    out += first_length;
+    std::memcpy(out, second, kSlot);
+    out += second_length;
+    std::memcpy(out, third, kSlot);
+    out += third_length;
+    std::memcpy(out, fourth, kSlot);
+    out += fourth_length;
+  }
+  for (; unit != end; ++unit) {
+    const unsigned char* const slot = slot_of(*unit);
     std::memcpy(out, slot, kSlot);
     out += slot[kSlot - 1];
   }
