@@ -38,6 +38,35 @@ constexpr int kFirstSliceDelayMilliseconds = 16;
 
 const QString kLayoutFailure = QStringLiteral(u"メッセージの続きを表示できませんでした。");
 
+// The text as a screen reader reads it: lines broken at "\n", as in the
+// composer's box, so each "\r\n" loses its "\r". A text without one is shared,
+// not copied; one with line breaks is copied once per load, a line at a time
+// (a character at a time took some milliseconds for a long message, before
+// its first frame).
+QString SpokenText(const QString& text) {
+  const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = in + text.size();
+  const auto next_line_break = [end](const char16_t* from) {
+    for (const char16_t* cr = std::find(from, end, u'\r'); cr != end; cr = std::find(cr + 1, end, u'\r')) {
+      if (cr + 1 != end && cr[1] == u'\n') return cr;
+    }
+    return end;
+  };
+  const char16_t* line_break = next_line_break(in);
+  if (line_break == end) return text;
+  QString spoken(text.size(), Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(spoken.data());
+  char16_t* out = begin;
+  while (line_break != end) {
+    out = std::copy(in, line_break, out);
+    in = line_break + 1;  // the "\n" starts the next copy
+    line_break = next_line_break(in + 1);
+  }
+  out = std::copy(in, end, out);
+  spoken.truncate(out - begin);
+  return spoken;
+}
+
 }  // namespace
 
 OpenFile::Outcome OpenFile::Play() {
@@ -65,19 +94,7 @@ void OpenFile::LayOut() {
   const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(record_.DecodedText.data()),
                                             static_cast<qsizetype>(record_.DecodedText.size()));
   layout_ = TextLayout(text, PictureText->font(), geometry_.wrap_width);
-  // A reader breaks lines at "\n", as in the composer's box: one copy of a
-  // text with line breaks, made once per load.
-  if (text.contains(QStringLiteral("\r\n"))) {
-    QString spoken;
-    spoken.reserve(text.size());
-    for (qsizetype at = 0; at < text.size(); ++at) {
-      if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') continue;
-      spoken.append(text[at]);
-    }
-    spoken_text_ = std::move(spoken);
-  } else {
-    spoken_text_ = text;
-  }
+  spoken_text_ = SpokenText(text);
   printed_ = 0;
   top_line_ = 0;
   slices_held_ = true;

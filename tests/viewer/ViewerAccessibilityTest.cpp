@@ -84,6 +84,27 @@ TEST_F(ViewerTest, TheRollAndThePlainDisplayGiveTheWholeTextAtOnce) {
   }
 }
 
+// Only a CR followed by an LF is a line break; a lone CR stays as it is.
+TEST_F(ViewerTest, AReaderFindsEachLineBreakAsOneNewline) {
+  UseZeroDelays();
+  const struct {
+    std::u16string_view text;
+    QString heard;
+  } cases[] = {
+      {u"\r\nab", QStringLiteral("\nab")},
+      {u"a\r\n\r\nb", QStringLiteral("a\n\nb")},
+      {u"a\r\r\nb", QStringLiteral("a\r\nb")},
+      {u"a\rb\r", QStringLiteral("a\rb\r")},
+      {u"a\n\rb\r\n", QStringLiteral("a\n\rb\n")},
+  };
+  for (const auto& [text, heard] : cases) {
+    SCOPED_TRACE(heard.toStdString());
+    Open(WriteMessage(Message(std::u16string(text)).Mode(3)));
+    EXPECT_EQ(AccessibleText(viewer.PictureText), heard);
+    EXPECT_TRUE(viewer.UnloadForm());
+  }
+}
+
 TEST_F(ViewerTest, AWrongPasswordGivesAReaderNothing) {
   UseZeroDelays();
   prompts.AnswerInput(QStringLiteral("wrong"));
