@@ -18,9 +18,10 @@
 //
 // Then, like with like (alone with --like-with-like): each figure timed in
 // turns with its reference, the encoder beside memcpy into a reused 1 MiB
-// buffer as it writes its pieces, the reader beside read() of the same file,
-// memcpy of its bytes and the plain reading of the format, under every kind
-// of key the key file allows.
+// buffer as it writes its pieces, the reader beside read() of the same file
+// (alone, and stepping over the records' headers), memcpy of its bytes and
+// the plain reading of the format, under every kind of key the key file
+// allows.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
