@@ -434,15 +434,27 @@ void Compare(const char* figure, const char* reference, std::uint64_t bytes, con
   std::fflush(stdout);
 }
 
-// read() of the whole file through a buffer of the reader's size, as the
-// reader reads it.
-void ReadWholeFile(const std::filesystem::path& path) {
-  static std::vector<char> buffer(256 * 1024);
+// The file at `path` opened for reading, and a buffer of the reader's size
+// to read it through; the benchmark stops if the file cannot be opened.
+int OpenForReading(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     std::perror("open");
     std::exit(1);
   }
+  return fd;
+}
+
+std::vector<char>& ReaderSizedBuffer() {
+  static std::vector<char> buffer(256 * 1024);
+  return buffer;
+}
+
+// read() of the whole file through a buffer of the reader's size, as the
+// reader reads it.
+void ReadWholeFile(const std::filesystem::path& path) {
+  std::vector<char>& buffer = ReaderSizedBuffer();
+  const int fd = OpenForReading(path);
   while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
   ::close(fd);
 }
@@ -453,12 +465,8 @@ void ReadWholeFile(const std::filesystem::path& path) {
 // of the record before it has been read.
 void WalkRecords(const std::filesystem::path& path) {
   using namespace tegami::message_format;
-  static std::vector<char> buffer(256 * 1024);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::perror("open");
-    std::exit(1);
-  }
+  std::vector<char>& buffer = ReaderSizedBuffer();
+  const int fd = OpenForReading(path);
   std::size_t kept = 0;     // the start of a header cut off by the buffer's end
   std::uint64_t skip = 0;   // the rest of a payload beyond the buffer's end
   std::uint64_t records = 0;
@@ -567,8 +575,6 @@ void CompareDecoding(const char* what, const MessageRecord& message, bool with_m
   Compare(figure.c_str(), "read() of the file", bytes.size(), decode, [&] { ReadWholeFile(path); });
   if (with_memcpy) {
     Compare(figure.c_str(), "read(), stepping over the records", bytes.size(), decode, [&] { WalkRecords(path); });
-  }
-  if (with_memcpy) {
     std::vector<char> target(bytes.size());
     Compare(figure.c_str(), "memcpy of its bytes", bytes.size(), decode, [&] {
       std::memcpy(target.data(), bytes.data(), bytes.size());

@@ -40,9 +40,8 @@ const QString kLayoutFailure = QStringLiteral(u"メッセージの続きを表�
 
 // The text as a screen reader reads it: lines broken at "\n", as in the
 // composer's box, so each "\r\n" loses its "\r". A text without one is shared,
-// not copied; one with line breaks is copied once per load, a line at a time
-// (a character at a time took some milliseconds for a long message, before
-// its first frame).
+// not copied; one with line breaks is copied once per load, a line at a time,
+// before the first frame (QString::replace takes several times as long).
 QString SpokenText(const QString& text) {
   const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
   const char16_t* const end = in + text.size();
