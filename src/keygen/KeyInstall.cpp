@@ -14,11 +14,6 @@
 namespace tegami {
 namespace {
 
-bool SomethingAt(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
 // YYYYMMDD-HHMMSS in local time.
 std::u16string LocalTimeStamp(std::chrono::system_clock::time_point now) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -37,6 +32,11 @@ void MoveTo(const std::filesystem::path& from, const std::filesystem::path& to) 
 }
 
 }  // namespace
+
+bool SomethingAt(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
 
 void WriteNewKeyFile(const std::filesystem::path& path, const MessageRecord& key) {
   const std::string text = FormatKeyFile(key);

@@ -13,6 +13,11 @@
 
 namespace tegami {
 
+// Whether anything stands at `path`: a file, a folder, a link (even one whose
+// target is gone). A name that cannot be looked up counts as free; the write
+// or rename that follows then says why it fails.
+bool SomethingAt(const std::filesystem::path& path);
+
 // Writes `key` as a new key file at `path` (FormatKeyFile), after checking
 // that the text reads back as this very key. An existing file, link or
 // folder at `path` is an error: nothing is overwritten.

@@ -19,16 +19,6 @@
 namespace tegami {
 namespace {
 
-// Where the key in use is read from, and where a key put in use is written.
-// Each is asked here alone, so that a change of where the program keeps its
-// key changes these two functions and nothing else.
-// With no key file anywhere, the place a key would be written is shown.
-std::filesystem::path KeyInUsePath() { return KeyFileInUse().value_or(KeyFileToWrite()); }
-std::filesystem::path NewKeyPath() { return KeyFileToWrite(); }
-// Before a key is written: makes the user's configuration folder (for its
-// owner only) when writes go there and it is missing.
-void PrepareKeyFolder() { MakeSettingsDirectory(); }
-
 const QString kCaption = QStringLiteral(u"鍵");
 const QString kBuiltInKind = QStringLiteral(u"共通の鍵（組み込み）");
 const QString kGroupKind = QStringLiteral(u"グループの鍵");
@@ -56,11 +46,6 @@ QString BackupLine(const std::filesystem::path& backup) {
   return QStringLiteral(u"\n\n前の鍵は「%1」に残しました。").arg(Shown(backup));
 }
 
-bool SomethingAt(const std::filesystem::path& path) {
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
 // Whether two paths name the same place, whether or not a file is there.
 bool SamePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code a_error;
@@ -81,7 +66,7 @@ struct KeyInUse {
 
 KeyInUse ReadKeyInUse() {
   KeyInUse in_use;
-  in_use.file = KeyInUsePath();
+  in_use.file = KeyFilePath();
   if (!SomethingAt(in_use.file)) return in_use;
   in_use.built_in = false;
   try {
@@ -179,7 +164,7 @@ void KeyDialog::Refresh() {
   Fingerprint->SetCaption(kFingerprintPrefix + (in_use.key ? ShownFingerprint(*in_use.key) : QStringLiteral(u"—")));
   Fingerprint->setVisible(in_use.key.has_value());
   KeyPlaceLabel->SetCaption(in_use.built_in ? kKeyPlaceLabel : kKeyFileLabel);
-  KeyPlace->SetText(Shown(in_use.built_in ? NewKeyPath() : in_use.file));
+  KeyPlace->SetText(Shown(in_use.built_in ? KeyFileToWrite() : in_use.file));
   KeyPlace->setCursorPosition(0);
   Problem->setText(in_use.problem.isEmpty()
                        ? QString()
@@ -211,7 +196,7 @@ std::filesystem::path KeyDialog::AskWhereToSaveTheCopy() {
     const QString chosen = CurrentPrompts().ChooseFile(request);
     if (chosen.isEmpty()) return {};
     const std::filesystem::path path = NativePath(chosen.toStdU16String());
-    if (SamePlace(path, NewKeyPath()) || SamePlace(path, KeyInUsePath())) {
+    if (SamePlace(path, KeyFileToWrite()) || SamePlace(path, KeyFilePath())) {
       CurrentPrompts().MessageBox(this,
                                   QStringLiteral(u"「%1」は Tegami が使う鍵の場所です。"
                                                  u"グループに渡す鍵ファイルは別の場所に保存してください。")
@@ -249,25 +234,18 @@ void KeyDialog::NewKeyClick() {
                   [&] { WriteNewKeyFile(copy, key); })) {
     return;
   }
-  std::filesystem::path backup;
-  const bool in_use_now = RunGuarded(
-      this,
-      QStringLiteral(u"新しい鍵を使い始められませんでした。今までの鍵をそのまま使います。\n"
-                     u"保存した「%1」は、後から「鍵を読み込む…」で使い始められます。")
-          .arg(Shown(copy)),
-      [&] {
-                   PrepareKeyFolder();
-                   backup = PutKeyInUse(NewKeyPath(), key);
-                 });
-  Refresh();
-  if (!in_use_now) return;
+  const std::optional<std::filesystem::path> backup =
+      PutInUse(key, QStringLiteral(u"新しい鍵を使い始められませんでした。今までの鍵をそのまま使います。\n"
+                                   u"保存した「%1」は、後から「鍵を読み込む…」で使い始められます。")
+                        .arg(Shown(copy)));
+  if (!backup) return;
   CurrentPrompts().MessageBox(
       this,
       QStringLiteral(u"新しい鍵を作って、使い始めました。\n%1%2\n\n"
                      u"グループの人に「%3」を、手紙とは別の安全な方法で渡してください。"
                      u"受け取った人は「オプション → 鍵…」の「鍵を読み込む…」で使い始め、指紋を見比べます。")
               .arg(kFingerprintPrefix, ShownFingerprint(key), Shown(copy)) +
-          BackupLine(backup),
+          BackupLine(*backup),
       ProgramTitle());
 }
 
@@ -296,18 +274,25 @@ void KeyDialog::LoadKeyClick() {
                            (in_use.built_in ? QString() : QStringLiteral(u"\n") + kBackupKept);
   if (!CurrentPrompts().ConfirmBox(this, question, ProgramTitle())) return;
 
-  std::filesystem::path backup;
-  const bool in_use_now =
-      RunGuarded(this, QStringLiteral(u"鍵を使い始められませんでした。今までの鍵をそのまま使います。"),
-                 [&] {
-                   PrepareKeyFolder();
-                   backup = PutKeyInUse(NewKeyPath(), key);
-                 });
-  Refresh();
-  if (!in_use_now) return;
+  const std::optional<std::filesystem::path> backup =
+      PutInUse(key, QStringLiteral(u"鍵を使い始められませんでした。今までの鍵をそのまま使います。"));
+  if (!backup) return;
   CurrentPrompts().MessageBox(
-      this, QStringLiteral(u"鍵を使い始めました。\n%1%2").arg(kFingerprintPrefix, ShownFingerprint(key)) + BackupLine(backup),
+      this, QStringLiteral(u"鍵を使い始めました。\n%1%2").arg(kFingerprintPrefix, ShownFingerprint(key)) + BackupLine(*backup),
       ProgramTitle());
+}
+
+std::optional<std::filesystem::path> KeyDialog::PutInUse(const MessageRecord& key, const QString& failure) {
+  std::filesystem::path backup;
+  const bool done = RunGuarded(this, failure, [&] {
+    // The user's configuration folder, for its owner only, when writes go
+    // there and it is missing.
+    MakeSettingsDirectory();
+    backup = PutKeyInUse(KeyFileToWrite(), key);
+  });
+  Refresh();
+  if (!done) return std::nullopt;
+  return backup;
 }
 
 void KeyDialog::BuiltInKeyClick() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Controls.h"
 #include "platform/Form.h"
@@ -10,6 +11,8 @@
 class QKeyEvent;
 
 namespace tegami {
+
+struct MessageRecord;
 
 // The key window 「鍵」, shown from オプション → 鍵…: modal, owned by the main
 // window. It shows which key this installation uses, 「共通の鍵（組み込み）」 or
@@ -57,6 +60,11 @@ class KeyDialog : public Form {
   FileDialogRequest KeyFileRequest(FileDialogRequest::Kind kind, const QString& title);
   // The path for the copy to hand to the others, or empty when cancelled.
   std::filesystem::path AskWhereToSaveTheCopy();
+  // Puts `key` in use where keys are written, keeping what stood there as a
+  // backup, and shows the key in use. Returns the backup's path (empty when
+  // nothing stood there), or nothing when it failed, which `failure` has
+  // told the user.
+  std::optional<std::filesystem::path> PutInUse(const MessageRecord& key, const QString& failure);
 };
 
 }  // namespace tegami
