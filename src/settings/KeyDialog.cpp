@@ -58,7 +58,7 @@ bool SamePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
 // The key in use: the built-in one when there is no key file, else the key
 // file's key, or why it cannot be read.
 struct KeyInUse {
-  std::filesystem::path file;
+  std::filesystem::path file;  // with no key file, where a key would be written
   bool built_in = true;
   std::optional<MessageRecord> key;  // a group key that reads
   QString problem;                   // a group key that does not
@@ -66,8 +66,9 @@ struct KeyInUse {
 
 KeyInUse ReadKeyInUse() {
   KeyInUse in_use;
-  in_use.file = KeyFilePath();
-  if (!SomethingAt(in_use.file)) return in_use;
+  const std::optional<std::filesystem::path> file = KeyFileInUse();
+  in_use.file = file.value_or(KeyFileToWrite());
+  if (!file) return in_use;
   in_use.built_in = false;
   try {
     MessageRecord key;
@@ -164,7 +165,7 @@ void KeyDialog::Refresh() {
   Fingerprint->SetCaption(kFingerprintPrefix + (in_use.key ? ShownFingerprint(*in_use.key) : QStringLiteral(u"—")));
   Fingerprint->setVisible(in_use.key.has_value());
   KeyPlaceLabel->SetCaption(in_use.built_in ? kKeyPlaceLabel : kKeyFileLabel);
-  KeyPlace->SetText(Shown(in_use.built_in ? KeyFileToWrite() : in_use.file));
+  KeyPlace->SetText(Shown(in_use.file));
   KeyPlace->setCursorPosition(0);
   Problem->setText(in_use.problem.isEmpty()
                        ? QString()

@@ -98,5 +98,21 @@ TEST_F(KeyDialogRefusedTest, ANewKeyThatCannotBeWrittenLeavesTheBuiltInKey) {
   EXPECT_EQ(dialog.KeyKind->Caption(), QStringLiteral(u"使っている鍵: 共通の鍵（組み込み）"));
 }
 
+// A key file whose folder may not be searched cannot be told missing: the
+// program refuses letters rather than fall back to the built-in key, and the
+// window says so instead of showing the built-in key.
+TEST_F(KeyDialogRefusedTest, AKeyFileThatCannotBeLookedUpIsAKeyThatDoesNotRead) {
+  if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
+  WriteFileBytes(program / u8"鍵", FormatKeyFile(GroupKey(0x1111)));
+  std::filesystem::permissions(program.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  MessageRecord key;
+  EXPECT_THROW(LoadProgramCodeTable(key), KeyFileError);
+
+  dialog.ShowForm();
+  EXPECT_EQ(dialog.KeyKind->Caption(), QStringLiteral(u"使っている鍵: グループの鍵"));
+  EXPECT_FALSE(dialog.Problem->text().isEmpty());
+  EXPECT_EQ(dialog.KeyPlace->text(), Shown(program / u8"鍵"));
+}
+
 }  // namespace
 }  // namespace tegami
