@@ -401,11 +401,6 @@ double TimeOnce(const std::function<void()>& work) {
   return ThreadSeconds() - start;
 }
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Prints the subject's and the reference's speeds in GB/s of `bytes` bytes
 // and the median of the rounds' ratios (subject speed / reference speed),
 // with the lowest and the highest.
@@ -429,8 +424,8 @@ void Compare(const char* figure, const char* reference, std::uint64_t bytes, con
   }
   const auto gbps = [&](double seconds) { return static_cast<double>(bytes) / seconds / 1e9; };
   std::sort(ratios.begin(), ratios.end());
-  std::printf("  %-44s %6.3f GB/s | %-34s %6.3f GB/s | %.3fx (%.3f-%.3f)\n", figure, gbps(MedianOf(subject)),
-              reference, gbps(MedianOf(base)), ratios[ratios.size() / 2], ratios.front(), ratios.back());
+  std::printf("  %-44s %6.3f GB/s | %-34s %6.3f GB/s | %.3fx (%.3f-%.3f)\n", figure, gbps(Median(subject)),
+              reference, gbps(Median(base)), ratios[ratios.size() / 2], ratios.front(), ratios.back());
   std::fflush(stdout);
 }
 

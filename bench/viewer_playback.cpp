@@ -345,8 +345,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Runs the playback `runs` times, each beside the bare repaint loop when
-// `reference`, and prints the worst pacing and the median processor times.
 // Runs the playback `runs` times, each beside its reference (the bare repaint
 // loop for a roll, the minimal typewriter for a typewriter) in turns, and
 // prints the worst pacing, the median processor times and the median of the

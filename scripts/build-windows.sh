@@ -253,14 +253,6 @@ cp "$qt/plugins/styles/"*.dll "$stage/styles/"
 cp /usr/share/qt6/translations/qtbase_ja.qm "$stage/translations/"
 cp "$runtime/libstdc++-6.dll" "$runtime/libgcc_s_seh-1.dll" "$winpthread/libwinpthread-1.dll" "$stage/"
 printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stage/qt.conf"
-# Tegami's licence, and those of what the zip carries beside it: Qt (built
-# from Debian's sources, whose copyright file states every licence in them)
-# and the MinGW runtime (libstdc++, libgcc, winpthreads).
-mkdir -p "$stage/licenses"
-cp "$top/LICENSE" "$stage/LICENSE.txt"
-cp /usr/share/doc/libqt6core6/copyright "$stage/licenses/Qt.txt"
-cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$stage/licenses/MinGW-runtime.txt"
-cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/winpthreads.txt"
 find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec $triplet-strip --strip-unneeded {} +
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")"
 # Text files as Windows' editors read them: UTF-8 with a byte order mark, CR LF.
