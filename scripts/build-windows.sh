@@ -194,7 +194,7 @@ fi
 # --- Tegami ---------------------------------------------------------------------
 wine=/usr/lib/wine/wine64
 [[ -x "$wine" ]] || wine="$(command -v wine64 || command -v wine)"
-wineserver="$(dirname "$wine")/wineserver"
+wineserver="$(dirname "$(readlink -f "$wine")")/wineserver"
 runtime="$(dirname "$($triplet-g++-posix -print-file-name=libstdc++-6.dll)")"
 winpthread="$($triplet-g++-posix -print-file-name=libwinpthread-1.dll)"
 winpthread="$(dirname "$winpthread")"
@@ -213,6 +213,15 @@ export LANG="\${TEGAMI_WINE_LANG:-ja_JP.UTF-8}"
 exec "$wine" "\$@"
 EOF
 chmod +x "$dir/wine-run.sh"
+# The wineserver of the same wine on the same prefix, for the tests that wait
+# for it or stop it.
+cat >"$dir/wineserver-run.sh" <<EOF
+#!/usr/bin/env bash
+# Runs the wineserver of this build's wine prefix (made by scripts/build-windows.sh).
+export WINEPREFIX="\${TEGAMI_WINEPREFIX:-$dir/wineprefix}"
+exec "$wineserver" "\$@"
+EOF
+chmod +x "$dir/wineserver-run.sh"
 # The Japanese fonts that the Linux tests use, gathered in one folder.
 mkdir -p "$dir/fonts"
 find /usr/share/fonts -name 'ipa*.ttf' -exec ln -sf {} "$dir/fonts/" \;

@@ -28,11 +28,10 @@ wine_runner="$dir/wine-run.sh"
 export TEGAMI_WINEPREFIX="$work/prefix"
 # No menu entries or file types of the Linux desktop from wine.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wineserver="$(dirname "$(readlink -f "$(sed -n 's/^exec "\([^"]*\)".*/\1/p' "$wine_runner")")")/wineserver"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  WINEPREFIX="$TEGAMI_WINEPREFIX" "$wineserver" -k 2>/dev/null || true
+  "$dir/wineserver-run.sh" -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -8,7 +8,5 @@
 set -euo pipefail
 runner="$1"
 shift
-wine="$(sed -n 's/^exec "\([^"]*\)".*/\1/p' "$runner")"
-prefix="$(sed -n 's/^export WINEPREFIX="\${TEGAMI_WINEPREFIX:-\(.*\)}"$/\1/p' "$runner")"
-WINEPREFIX="${TEGAMI_WINEPREFIX:-$prefix}" "$(dirname "$(readlink -f "$wine")")/wineserver" -w 2>/dev/null || true
+"$(dirname "$runner")/wineserver-run.sh" -w 2>/dev/null || true
 exec "$runner" "$@"
