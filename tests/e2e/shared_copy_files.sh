@@ -12,19 +12,13 @@ build="$1"
 writer="$2"
 artefacts="$3"
 mkdir -p "$artefacts"
-scratch="$(mktemp -d /tmp/tegami-shared-XXXXXX)"
-chmod 755 "$scratch"
-pid=""
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 failure_shot=shared-copy-failure.png
 # shellcheck source=x11_driver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_driver.sh"
+# shellcheck source=scratch_install.sh
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_install.sh"
 
-prefix="$scratch/usr"
-home="$scratch/home"
-mkdir -p "$home"
-unset SUDO_USER
-cmake --install "$build" --prefix "$prefix" >/dev/null
+install_into_scratch "$build" shared
 folder="$prefix/lib/tegami"
 
 step "an administrator puts the speeds and the group's key beside the program"
@@ -34,13 +28,7 @@ chmod 644 "$folder/鍵"  # shared with every user of the copy
 letter="$scratch/letter.dtrs"
 "$writer" "$letter" 3 2 "" "幹事" "グループの手紙" "$folder/鍵"
 chmod 644 "$letter"
-if [[ $(id -u) -eq 0 ]]; then
-  chown nobody "$home"
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-else
-  chmod a-w "$folder"
-  as_user=()
-fi
+as_ordinary_user "$folder"
 
 step "a user opens a letter of the group"
 "${as_user[@]}" env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tegami" "$letter" &

@@ -10,26 +10,14 @@ set -euo pipefail
 build="$1"
 artefacts="$2"
 mkdir -p "$artefacts"
-scratch="$(mktemp -d /tmp/tegami-system-XXXXXX)"
-chmod 755 "$scratch"
-pid=""
-trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 failure_shot=system-install-failure.png
 # shellcheck source=x11_driver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_driver.sh"
+# shellcheck source=scratch_install.sh
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_install.sh"
 
-prefix="$scratch/usr"
-home="$scratch/home"
-mkdir -p "$home"
-unset SUDO_USER
-cmake --install "$build" --prefix "$prefix" >/dev/null
-if [[ $(id -u) -eq 0 ]]; then
-  chown nobody "$home"
-  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-else
-  chmod a-w "$prefix/lib/tegami"
-  as_user=()
-fi
+install_into_scratch "$build" system
+as_ordinary_user "$prefix/lib/tegami"
 
 "${as_user[@]}" env -u XDG_CONFIG_HOME HOME="$home" "$prefix/bin/tegami" &
 pid=$!
