@@ -25,18 +25,6 @@ failure_shot=e2e-open-failure.png
 # shellcheck source=x11_driver.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_driver.sh"
 
-ends_with_status_0() {
-  local pid="$1"
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program is still running"
-  local status=0
-  wait "$pid" || status=$?
-  (( status == 0 )) || fail "the program exited with status $status"
-}
-
 step "--help and --version answer without a display and exit 0"
 help=$(env -u DISPLAY "$program" --help) || fail "--help exited with $?"
 grep -q "FILE" <<<"$help" || fail "--help does not name FILE: $help"
@@ -56,10 +44,7 @@ pids+=("$pid")
 main=$(wait_window "無題")
 password=$(wait_window "PassWord")
 [[ ! -e "$letter" ]] || fail "the file marked for erasing is still there at the password prompt"
-xdotool windowactivate --sync "$password"
-type_text "s3cret"
-keys Return
-wait_gone "$password"
+answer_password "$password" s3cret
 viewer=$(wait_window "$letter")     # the caption is the full path
 step "the viewer plays the letter and refuses to close meanwhile"
 wmctrl -i -c "$viewer"

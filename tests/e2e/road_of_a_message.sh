@@ -83,10 +83,7 @@ password=$(wait_window "PassWord")
 step "the file marked for erasing is gone before the password is asked"
 [[ ! -e "$message" ]] || fail "the message file was not erased"
 [[ "$(tr -d '\r' < "$work/program/設定" | tr '\n' '|')" == " 100 | 50 |" ]] || fail "settings file not created with 100 and 50"
-xdotool windowactivate --sync "$password"
-type_text "s3cret"
-keys Return
-wait_gone "$password"
+answer_password "$password" s3cret
 
 viewer=""
 for _ in $(seq 1 50); do
@@ -132,12 +129,5 @@ actual=$(od -An -tx1 < "$work/program/設定")
 
 step "closing the main window ends the program"
 wmctrl -i -c "$main"
-status=0
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program is still running"
-wait "$pid" || status=$?
-(( status == 0 )) || fail "the program exited with status $status"
+ends_with_status_0 "$pid"
 echo "the road of one message: passed"

@@ -90,3 +90,25 @@ open_speed_dialog() {
   done
   fail "no window titled '速度変更'"
 }
+
+# Answers the password prompt `id` with `text` and waits until it has closed.
+answer_password() {
+  xdotool windowactivate --sync "$1"
+  type_text "$2"
+  keys Return
+  wait_gone "$1"
+}
+
+# Waits until the program of process `pid` has ended (within TRIES tenths of
+# a second, 50 unless given) and fails unless it ended with status 0.
+ends_with_status_0() {
+  local pid="$1" tries="${2:-50}"
+  for _ in $(seq 1 "$tries"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program is still running"
+  local status=0
+  wait "$pid" || status=$?
+  (( status == 0 )) || fail "the program exited with status $status"
+}

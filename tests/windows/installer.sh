@@ -108,22 +108,12 @@ fi
 main=$(wait_window "無題")
 password=$(wait_window "PassWord")
 [[ ! -e "$letter" ]] || fail "the letter marked for erasing is still there when its password is asked"
-xdotool windowactivate --sync "$password"
-type_text "s3cret"
-keys Return
-wait_gone "$password"
+answer_password "$password" s3cret
 viewer=$(wait_window "$(windows "$letter")")
 import -window root "$artefacts/installer-viewer.png" 2>/dev/null || true
 wmctrl -i -c "$main"
 if [[ "$started" == verb ]]; then
-  for _ in $(seq 1 100); do
-    kill -0 "${pids[0]}" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "${pids[0]}" 2>/dev/null && fail "the program did not end with its main window"
-  status=0
-  wait "${pids[0]}" || status=$?
-  (( status == 0 )) || fail "the program exited with status $status"
+  ends_with_status_0 "${pids[0]}" 100
   pids=()
 else
   wait_gone "$main"
