@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     return ParseCommandLine(arguments);
   };
   std::vector<int> everything(static_cast<std::size_t>(std::max(argc, 1)));
-  for (int i = 0; i < static_cast<int>(everything.size()); ++i) everything[static_cast<std::size_t>(i)] = i;
+  std::iota(everything.begin(), everything.end(), 0);
   CommandLineRequest request;
   if (!qt_options) {
     request = read_command_line(everything);

@@ -39,7 +39,7 @@ QString OpenFailedSummary() { return QStringLiteral(u"ファイルを開けま�
 // Accepts a drag or a drop that carries one message file, as a copy: the
 // file stays where it is (until the viewer erases it, if so marked).
 bool TakeMessageFile(QDropEvent& event) {
-  if (FormMain::DroppedMessageFile(*event.mimeData()).isEmpty()) {
+  if (FormMain::DroppedMessageFilePath(*event.mimeData()).empty()) {
     event.ignore();
     return false;
   }
@@ -192,10 +192,6 @@ std::filesystem::path FormMain::DroppedMessageFilePath(const QMimeData& data) {
     return {};
   }
   return std::filesystem::absolute(file, error);
-}
-
-QString FormMain::DroppedMessageFile(const QMimeData& data) {
-  return QString::fromStdU16String(PathText(DroppedMessageFilePath(data)));
 }
 
 void FormMain::dragEnterEvent(QDragEnterEvent* event) { TakeMessageFile(*event); }

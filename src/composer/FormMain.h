@@ -78,8 +78,6 @@ class FormMain : public Form {
   // own form, or an empty path when it carries anything else (no file,
   // several files, another kind of file, a folder).
   static std::filesystem::path DroppedMessageFilePath(const QMimeData& data);
-  // Its text, for showing; empty text when it is empty.
-  static QString DroppedMessageFile(const QMimeData& data);
 
   // The save options dialog this window shows from "名前を付けて保存",
   // built at the first call.
