@@ -161,9 +161,10 @@ QRect TextLayout::PrintedBox(int line, int left, int top, int from, int end) con
   const int reach_back = line_height_ / 2;
   const QTextLine text_line = Shaped(line).lineAt(0);
   const int x = left + static_cast<int>(std::floor(text_line.cursorToX(first)));
-  // Past the last character nothing but a glyph's overhang is drawn.
-  const int right = std::min(RightEdge(line, left, count),
-                             left + static_cast<int>(std::ceil(text_line.cursorToX(count))) + line_height_);
+  // Past the last character nothing but a glyph's overhang is drawn; a part
+  // of a line ends where RightEdge ends it.
+  const int cut = left + static_cast<int>(std::ceil(text_line.cursorToX(count)));
+  const int right = count == lines_[line].length ? std::min(left + width_ + line_height_, cut + line_height_) : cut;
   return QRect(QPoint(std::max(left, x - reach_back), top), QPoint(right - 1, top + line_height_ - 1));
 }
 
