@@ -359,4 +359,12 @@ char16_t DecodeCharacter(std::u16string_view number_text, const MessageRecord& k
   return cipher::CharacterOfCode(code, CodePage932CharacterTable());
 }
 
+std::u16string AsDecoded(std::u16string_view text) {
+  const std::array<std::uint16_t, 0x10000>& codes = cipher::CodeOfEveryUnit();
+  const std::array<char16_t, 0x10000>& characters = CodePage932CharacterTable();
+  std::u16string decoded(text.size(), u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) decoded[i] = characters[codes[text[i]]];
+  return decoded;
+}
+
 }  // namespace tegami

@@ -143,6 +143,12 @@ std::u16string EncodeCharacter(char16_t character, const MessageRecord& key);
 // 65535.
 char16_t DecodeCharacter(std::u16string_view number_text, const MessageRecord& key);
 
+// The text that DecodeMessageFile gives back from a file written from `text`,
+// under any key: the writer takes each UTF-16 unit by its code page 932 code
+// ("?" for a unit without one), the reader turns each code back into its
+// character, and the masks cancel out on the way.
+std::u16string AsDecoded(std::u16string_view text);
+
 // The longest code string a key may hold, so that the code of one character
 // (at most six symbols) fits a record whatever the key.
 inline constexpr std::size_t kMaxCodeStringLength = 64;

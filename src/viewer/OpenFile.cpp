@@ -15,7 +15,6 @@
 
 #include "codec/KeyFile.h"
 #include "platform/Controls.h"
-#include "system/CodePage932.h"
 #include "system/FileErase.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
@@ -52,17 +51,6 @@ const std::string kTakeUpGroupKey = "グループの鍵は「オプション →
 
 std::int32_t TextLength(const MessageRecord& record) {
   return static_cast<std::int32_t>(record.DecodedText.size());
-}
-
-// The text as a reader decodes it from a file written from `text`: the writer
-// takes each UTF-16 unit by its code page 932 code, "?" for a unit without
-// one, and the reader turns each code back into its character; the masks of
-// the key cancel out on the way.
-std::u16string AsReceived(const std::u16string& text) {
-  const std::array<char16_t, 0x10000>& characters = CodePage932CharacterTable();
-  std::u16string received(text.size(), u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) received[i] = characters[CodePage932Code(text[i]).value_or(u'?')];
-  return received;
 }
 
 // Reads the message file into the record. A file that does not decode under
@@ -163,7 +151,7 @@ void OpenFile::Preview(const MessageRecord& message, QWidget* return_focus) {
     // The preview that ended gave the focus back on closing; the new one
     // takes it again.
   }
-  preview_ = PreviewMessage{AsReceived(message.SourceText), AsReceived(message.SenderName), message.DisplayMode,
+  preview_ = PreviewMessage{AsDecoded(message.SourceText), AsDecoded(message.SenderName), message.DisplayMode,
                             return_focus};
   ShowForm();
   // A load that did not start (the program is ending) leaves nothing to a
