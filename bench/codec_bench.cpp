@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "codec/CharacterCipher.h"
 #include "codec/CipherDecode.h"
 #include "codec/KeyFile.h"
@@ -55,24 +56,9 @@
 namespace {
 
 using tegami::MessageRecord;
-
-// A folder for the benchmark's files, removed at the end.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tegami-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using tegami::bench::BenchFolder;
+using tegami::bench::Median;
+using tegami::bench::PlainSave;
 
 const BenchFolder& Folder() {
   static const BenchFolder folder;
@@ -257,22 +243,6 @@ void BM_EncodeManyDifferentCharactersInMemory(benchmark::State& state) {
   EncodeInMemory(state, record);
 }
 BENCHMARK(BM_EncodeManyDifferentCharactersInMemory)->Unit(benchmark::kMillisecond);
-
-// A plain save of `bytes`: write, fsync, rename; no folder flush, no
-// permission bits, no checks.
-void PlainSave(const std::string& bytes, const std::string& temporary, const std::string& target) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
-      ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::perror("plain save");
-    std::exit(1);
-  }
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // The whole save of a message (building the file, writing it, flushing it
 // and the folder to the disk, renaming it into place) against a plain save

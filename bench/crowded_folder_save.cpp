@@ -24,43 +24,14 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "system/FileReplace.h"
 
 namespace {
 
-class BenchFolder {
- public:
-  explicit BenchFolder(const std::filesystem::path& parent) {
-    std::string pattern = (parent / "tegami-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(2);
-    }
-    path_ = pattern;
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-void PlainSave(const std::string& bytes, const std::filesystem::path& temporary, const std::filesystem::path& target) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
-      ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    std::perror("plain save");
-    std::exit(2);
-  }
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using tegami::bench::BenchFolder;
+using tegami::bench::Median;
+using tegami::bench::PlainSave;
 
 struct Figures {
   double save_ms;
