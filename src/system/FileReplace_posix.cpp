@@ -296,20 +296,20 @@ NamedFile CreateNamed(int folder, const std::string& target_name, mode_t mode, c
       continue;
     }
     // Between the creation and the lock another save may have taken the new
-    // file for a killed one's and removed it: the name must still be ours.
+    // file for a killed one's and removed it: the name must still be ours,
+    // which is looked at once the lock was tried.
+    const bool locked = LockForSave(file.get());
     struct stat opened {};
     struct stat named {};
-    if (!LockForSave(file.get()) || ::fstat(file.get(), &opened) != 0 ||
-        ::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
-      if (::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file.get(), &opened) == 0 &&
-          SameFile(opened, named)) {
-        // No locks on this file system: the file may not keep that name.
-        ::unlinkat(folder, shared.c_str(), 0);
-        break;
-      }
-      continue;
+    const bool still_ours = ::fstat(file.get(), &opened) == 0 &&
+                            ::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            SameFile(opened, named);
+    if (locked && still_ours) return {std::move(file), shared};
+    if (still_ours) {
+      // No locks on this file system: the file may not keep that name.
+      ::unlinkat(folder, shared.c_str(), 0);
+      break;
     }
-    return {std::move(file), shared};
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = OwnTemporaryName();
