@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "system/FileErase.h"
 #include "system/FileError.h"
+#include "system/FileReplace_posix.h"
 #include "system/SystemError.h"
 
 namespace tegami {
@@ -31,14 +31,7 @@ FileIdentity IdentityOf(const struct stat& info) {
 
 // The name an entry is taken away under while it is checked: hidden, short,
 // and chosen at random so that no other program has a reason to touch it.
-std::string PrivateName() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name = ".tegami-erase-";
-  std::uint64_t random = generator();
-  for (int i = 0; i < 16; ++i, random >>= 4) name += kHex[random & 0xF];
-  return name;
-}
+std::string PrivateName() { return ".tegami-erase-" + posix::RandomHexDigits(); }
 
 // Renames `from` to `to` in `folder` without replacing anything at `to`;
 // 0 or the errno (EEXIST when `to` is taken). Where the file system cannot
@@ -47,16 +40,13 @@ std::string PrivateName() {
 // plain rename once `to` was seen free.
 int RenameWithoutReplacing(int folder, const char* from, const char* to) {
   if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (!posix::MeansNoRenameWithoutReplacing(errno)) return errno;
   if (::linkat(folder, from, folder, to, 0) == 0) {
     ::unlinkat(folder, from, 0);
     return 0;
   }
-  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
-  struct stat existing {};
-  if (::fstatat(folder, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  if (errno != ENOENT) return errno;
-  return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
+  if (!posix::MeansNoHardLinks(errno)) return errno;
+  return posix::RenameOnceSeenFree(folder, from, to);
 }
 
 // The folder that holds `file`, open, so that every step of the erase happens

@@ -93,8 +93,7 @@ std::string HexDigits(std::uint64_t value) {
 }
 
 std::string OwnTemporaryName() {
-  thread_local std::mt19937_64 generator{std::random_device{}()};
-  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + '-' + HexDigits(generator()) +
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + '-' + RandomHexDigits() +
          std::string(kTemporarySuffix);
 }
 
@@ -259,13 +258,10 @@ std::optional<std::string> NameTemporarily(int fd, int folder, const std::string
 // rename once the name was seen free.
 int NameWithoutReplacing(int folder, const std::string& temporary, const std::string& name) {
   if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0) return 0;
-  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  if (!MeansNoHardLinks(errno)) return errno;
   if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  struct stat existing {};
-  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  if (errno != ENOENT) return errno;
-  return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+  if (!MeansNoRenameWithoutReplacing(errno)) return errno;
+  return RenameOnceSeenFree(folder, temporary.c_str(), name.c_str());
 }
 
 // Renames the new file over the old one; on failure the new file goes.
@@ -300,20 +296,20 @@ NamedFile CreateNamed(int folder, const std::string& target_name, mode_t mode, c
       continue;
     }
     // Between the creation and the lock another save may have taken the new
-    // file for a killed one's and removed it: the name must still be ours.
+    // file for a killed one's and removed it: the name must still be ours,
+    // which is looked at once the lock was tried.
+    const bool locked = LockForSave(file.get());
     struct stat opened {};
     struct stat named {};
-    if (!LockForSave(file.get()) || ::fstat(file.get(), &opened) != 0 ||
-        ::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named)) {
-      if (::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file.get(), &opened) == 0 &&
-          SameFile(opened, named)) {
-        // No locks on this file system: the file may not keep that name.
-        ::unlinkat(folder, shared.c_str(), 0);
-        break;
-      }
-      continue;
+    const bool still_ours = ::fstat(file.get(), &opened) == 0 &&
+                            ::fstatat(folder, shared.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            SameFile(opened, named);
+    if (locked && still_ours) return {std::move(file), shared};
+    if (still_ours) {
+      // No locks on this file system: the file may not keep that name.
+      ::unlinkat(folder, shared.c_str(), 0);
+      break;
     }
-    return {std::move(file), shared};
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = OwnTemporaryName();
@@ -350,6 +346,22 @@ std::string SharedTemporaryName(std::string_view target_name) {
   std::uint64_t hash = 0xcbf29ce484222325;
   for (const char c : target_name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
   return std::string(kTemporaryPrefix) + HexDigits(hash) + std::string(kTemporarySuffix);
+}
+
+std::string RandomHexDigits() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  return HexDigits(generator());
+}
+
+bool MeansNoRenameWithoutReplacing(int error) { return error == EINVAL || error == ENOSYS; }
+
+bool MeansNoHardLinks(int error) { return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP; }
+
+int RenameOnceSeenFree(int folder, const char* from, const char* to) {
+  struct stat existing {};
+  if (::fstatat(folder, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
 }
 
 void ReplaceFileAtomically(const std::filesystem::path& target, const PieceSource& next_piece, NewFile way) {

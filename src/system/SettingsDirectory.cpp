@@ -15,6 +15,30 @@ std::filesystem::path& UserConfigFolder() {
   return folder;
 }
 
+// Whether this process can create a file in `folder` now: a trial folder is
+// made there and removed again, so that permissions, access control lists and
+// read-only mounts all answer as they would for the real file.
+bool CanCreateFilesIn(const std::filesystem::path& folder) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::filesystem::path trial = folder / (".tegami-write-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(trial, error)) {
+      std::filesystem::remove(trial, error);
+      return true;
+    }
+    // Not created without an error: the name was taken; try another one.
+    if (error) return false;
+  }
+  return false;
+}
+
+// Whether kSystemWideInstallMarker stands in ProgramDirectory().
+bool IsSystemWideInstall() {
+  std::error_code error;
+  return std::filesystem::is_regular_file(ProgramDirectory() / NativePath(kSystemWideInstallMarker), error);
+}
+
 // Whether the program keeps both files in its own folder only.
 bool UsesProgramFolderOnly() {
   if (UserConfigFolder().empty()) return true;
@@ -46,26 +70,6 @@ std::optional<std::filesystem::path> FileInUse(std::u16string_view name) {
 }
 
 }  // namespace
-
-bool CanCreateFilesIn(const std::filesystem::path& folder) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const std::filesystem::path trial = folder / (".tegami-write-test-" + std::to_string(random()));
-    std::error_code error;
-    if (std::filesystem::create_directory(trial, error)) {
-      std::filesystem::remove(trial, error);
-      return true;
-    }
-    // Not created without an error: the name was taken; try another one.
-    if (error) return false;
-  }
-  return false;
-}
-
-bool IsSystemWideInstall() {
-  std::error_code error;
-  return std::filesystem::is_regular_file(ProgramDirectory() / NativePath(kSystemWideInstallMarker), error);
-}
 
 std::filesystem::path SettingsDirectory() {
   return UsesProgramFolderOnly() ? ProgramDirectory() : UserConfigFolder();

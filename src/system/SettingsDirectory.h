@@ -13,7 +13,7 @@ namespace tegami {
 // on Linux, %LOCALAPPDATA%\tegami on Windows).
 //
 // - P alone, for reading and writing, when this user can create files in P
-//   and the program is no system-wide install (IsSystemWideInstall): a
+//   and the program is no system-wide install (kSystemWideInstallMarker): a
 //   portable copy, a build folder, an install under the user's home. Also
 //   whenever no C is set.
 // - Otherwise (a system-wide install, for root too; a folder on a read-only
@@ -60,13 +60,5 @@ void SetUserConfigDirectory(const std::filesystem::path& folder);
 // /usr, /usr/local or /opt) puts beside the program: while it is there, the
 // program never writes into its own folder, whoever runs it.
 inline constexpr std::u16string_view kSystemWideInstallMarker = u"system-wide-install";
-
-// Whether kSystemWideInstallMarker stands in ProgramDirectory().
-bool IsSystemWideInstall();
-
-// Whether this process can create a file in `folder` now: a trial folder is
-// made there and removed again, so that permissions, access control lists and
-// read-only mounts all answer as they would for the real file.
-bool CanCreateFilesIn(const std::filesystem::path& folder);
 
 }  // namespace tegami
