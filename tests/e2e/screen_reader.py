@@ -105,15 +105,22 @@ try:
     pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
     tegami = start(letter)
     viewer_seen = []
+    settled = [0.0]
 
     def poll():
         found = window(letter)
         if found is not None:
             surface = find(found, "text", "メッセージ")
             if surface is not None and text_of(surface) == "ab\nc":
-                viewer_seen.append(found)
-                pyatspi.Registry.stop()
-                return False
+                # The text may read whole before the event of its last
+                # insertion has reached this client: that one gets two
+                # seconds more.
+                if not viewer_seen:
+                    viewer_seen.append(found)
+                    settled[0] = time.monotonic() + 2
+                if len(inserted) >= 4 or time.monotonic() > settled[0]:
+                    pyatspi.Registry.stop()
+                    return False
         if time.monotonic() > deadline:
             pyatspi.Registry.stop()
             return False
