@@ -7,6 +7,7 @@
 #include <QTest>
 #include <string>
 
+#include "codec/CodecTestSupport.h"
 #include "codec/KeyFile.h"
 #include "platform/Fonts.h"
 #include "system/NativePath.h"
@@ -23,6 +24,7 @@ inline std::ostream& operator<<(std::ostream& out, const QString& text) { return
 namespace tegami {
 namespace {
 
+using testing::BuiltInKey;
 using testing::ListFolder;
 using testing::PromptRequest;
 using testing::ReadFileBytes;
@@ -37,12 +39,6 @@ MessageRecord GroupKey(std::uint16_t first_mask = 0x1234) {
   key.SecondMask = 0x0F0F;
   key.MinusCode = u"K7";
   key.DigitCodes = {u"3", u"8", u"1", u"0", u"6", u"9", u"2", u"5", u"4", u"7"};
-  return key;
-}
-
-MessageRecord BuiltIn() {
-  MessageRecord key;
-  LoadCodeTable(key);
   return key;
 }
 
@@ -225,7 +221,7 @@ TEST_F(KeyDialogTest, ANewKeyIsSavedForTheGroupAndPutInUse) {
   const MessageRecord key = KeyIn(copy);
   EXPECT_EQ(CheckCodeTable(key), "");
   EXPECT_TRUE(SameKey(KeyIn(KeyFile()), key));
-  EXPECT_FALSE(SameKey(key, BuiltIn()));
+  EXPECT_FALSE(SameKey(key, BuiltInKey()));
   EXPECT_TRUE(testing::OwnerOnly(copy));
   EXPECT_TRUE(testing::OwnerOnly(KeyFile()));
   EXPECT_EQ(ListFolder(program.path()), "鍵") << "nothing to back up";
