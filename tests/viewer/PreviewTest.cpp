@@ -4,8 +4,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -20,11 +18,6 @@ namespace {
 
 void Press(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
 
-std::string Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every entry of a folder with its kind, size, time and contents, so that a
 // file written again with the same bytes shows too.
 std::map<std::string, std::string> FolderState(const std::filesystem::path& folder) {
@@ -33,7 +26,7 @@ std::map<std::string, std::string> FolderState(const std::filesystem::path& fold
     std::ostringstream item;
     item << static_cast<int>(entry.symlink_status().type()) << ' '
          << entry.last_write_time().time_since_epoch().count();
-    if (entry.is_regular_file()) item << ' ' << Bytes(entry.path());
+    if (entry.is_regular_file()) item << ' ' << ReadFileBytes(entry.path());
     state[entry.path().filename().string()] = item.str();
   }
   return state;
@@ -219,7 +212,7 @@ TEST_F(PreviewTest, ChoicesAndSavedBytesAreTheSameWithAndWithoutAPreview) {
 
   EXPECT_FALSE(dialog.IsLoaded());
   EXPECT_EQ(main.Caption(), QString::fromStdU16String(PathText(files / "tried.dtrs")));
-  EXPECT_EQ(Bytes(files / "tried.dtrs"), Bytes(files / "plain.dtrs"));
+  EXPECT_EQ(ReadFileBytes(files / "tried.dtrs"), ReadFileBytes(files / "plain.dtrs"));
   EXPECT_EQ(ListFolder(files.path()), "plain.dtrs tried.dtrs");
 }
 
