@@ -135,8 +135,7 @@ TEST_F(PreviewTest, EachEffectPlaysAsTheDecodedFileWithTheSameFields) {
 // and the settings file is not created when it is missing.
 TEST_F(PreviewTest, WritesReadsAndErasesNoFileAndAsksNoPassword) {
   TempDirectory working;
-  const std::filesystem::path earlier_working = std::filesystem::current_path();
-  std::filesystem::current_path(working.path());
+  const WorkingFolder in_working(working.path());
   for (const bool settings_missing : {false, true}) {
     SCOPED_TRACE(settings_missing);
     if (settings_missing) std::filesystem::remove(SettingsPath());
@@ -169,7 +168,6 @@ TEST_F(PreviewTest, WritesReadsAndErasesNoFileAndAsksNoPassword) {
     EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), settings_missing ? 2u : 1u);
     ASSERT_TRUE(dialog.UnloadForm());
   }
-  std::filesystem::current_path(earlier_working);
 }
 
 // 試す, another option, 試す again, then OK: the dialog's record and choices,
