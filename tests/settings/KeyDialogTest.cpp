@@ -29,6 +29,7 @@ using testing::ListFolder;
 using testing::PromptRequest;
 using testing::ReadFileBytes;
 using testing::ScriptedPrompts;
+using testing::Shown;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
@@ -41,8 +42,6 @@ MessageRecord GroupKey(std::uint16_t first_mask = 0x1234) {
   key.DigitCodes = {u"3", u"8", u"1", u"0", u"6", u"9", u"2", u"5", u"4", u"7"};
   return key;
 }
-
-QString Shown(const std::filesystem::path& path) { return QString::fromStdU16String(PathText(path)); }
 
 QString FingerprintOf(const MessageRecord& key) { return QString::fromStdString(KeyFingerprint(key)); }
 
@@ -208,7 +207,7 @@ TEST_F(KeyDialogTest, TheKeyboardReachesEveryButtonAndEscapeCloses) {
 TEST_F(KeyDialogTest, ANewKeyIsSavedForTheGroupAndPutInUse) {
   dialog.ShowForm();
   const std::filesystem::path copy = files / u8"グループの鍵";
-  prompts.AnswerFile(Shown(copy));
+  prompts.AnswerFile(copy);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
 
@@ -235,7 +234,7 @@ TEST_F(KeyDialogTest, ANewKeyIsSavedForTheGroupAndPutInUse) {
   // A second new key asks first, and keeps the first one as a backup.
   const std::filesystem::path second_copy = files / "second";
   prompts.AnswerConfirm(true);
-  prompts.AnswerFile(Shown(second_copy));
+  prompts.AnswerFile(second_copy);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
   EXPECT_TRUE(prompts.Requests(PromptRequest::Confirm).at(0).text.contains(QStringLiteral(u"バックアップ")));
@@ -261,9 +260,9 @@ TEST_F(KeyDialogTest, ANewKeyCancelledOrNotSavedChangesNothing) {
   // An existing file and the key's own place are refused, and asked again;
   // then the save dialog is cancelled.
   prompts.AnswerConfirm(true);
-  prompts.AnswerFile(Shown(files / "taken"));
+  prompts.AnswerFile(files / "taken");
   prompts.AnswerMessage();
-  prompts.AnswerFile(Shown(KeyFile()));
+  prompts.AnswerFile(KeyFile());
   prompts.AnswerMessage();
   prompts.AnswerFile(QString());
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
@@ -274,7 +273,7 @@ TEST_F(KeyDialogTest, ANewKeyCancelledOrNotSavedChangesNothing) {
 
   // A folder that is not there: the copy cannot be saved.
   prompts.AnswerConfirm(true);
-  prompts.AnswerFile(Shown(files / "missing" / "copy"));
+  prompts.AnswerFile(files / "missing" / "copy");
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
   EXPECT_TRUE(prompts.Messages().back().startsWith(QStringLiteral(u"鍵ファイルを保存できませんでした。鍵は変えていません。")))
@@ -295,7 +294,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   dialog.ShowForm();
 
   // Not confirmed: nothing changes.
-  prompts.AnswerFile(Shown(received));
+  prompts.AnswerFile(received);
   prompts.AnswerConfirm(false);
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
   const QString question = prompts.Requests(PromptRequest::Confirm).at(0).text;
@@ -303,7 +302,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   EXPECT_TRUE(question.contains(QStringLiteral(u"手紙とは別の方法で見比べてください"))) << question;
   EXPECT_TRUE(ListFolder(program.path()).empty());
 
-  prompts.AnswerFile(Shown(received));
+  prompts.AnswerFile(received);
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
@@ -314,7 +313,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   EXPECT_EQ(dialog.Fingerprint->Caption(), QStringLiteral(u"指紋: ") + FingerprintOf(GroupKey()));
 
   // The key in use again: said so, nothing written.
-  prompts.AnswerFile(Shown(received));
+  prompts.AnswerFile(received);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
   EXPECT_TRUE(prompts.Messages().back().contains(QStringLiteral(u"この鍵は既に使っています"))) << prompts.Messages().back();
@@ -323,7 +322,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   // Another key replaces it, which stays as a backup.
   const std::filesystem::path other = files / "other";
   WriteFileBytes(other, FormatKeyFile(GroupKey(0x4321)));
-  prompts.AnswerFile(Shown(other));
+  prompts.AnswerFile(other);
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
@@ -355,7 +354,7 @@ TEST_F(KeyDialogTest, ARefusedKeyFileChangesNothing) {
       const std::filesystem::path broken = files / "broken";
       std::filesystem::remove(broken);
       WriteFileBytes(broken, c.text);
-      prompts.AnswerFile(Shown(broken));
+      prompts.AnswerFile(broken);
       prompts.AnswerMessage();
       QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
       const QString message = prompts.Messages().back();
@@ -393,7 +392,7 @@ TEST_F(KeyDialogTest, BackToTheBuiltInKeyKeepsTheGroupKeyAsABackup) {
   EXPECT_NE(dialog.focusWidget(), dialog.BuiltInKey) << "the focus moved off the disabled button";
 
   // The backup is a key file like any other: taken up again, it is the key in use.
-  prompts.AnswerFile(Shown(backup));
+  prompts.AnswerFile(backup);
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);

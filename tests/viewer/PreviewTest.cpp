@@ -141,7 +141,7 @@ TEST_F(PreviewTest, WritesReadsAndErasesNoFileAndAsksNoPassword) {
     if (settings_missing) std::filesystem::remove(SettingsPath());
     if (!settings_missing) UseZeroDelays();
     Compose(u"まえの手紙", u"送る人");
-    prompts.AnswerFile(QString::fromStdU16String(PathText(files / "earlier.dtrs")));
+    prompts.AnswerFile(files / "earlier.dtrs");
     Press(dialog.OK);
     ASSERT_TRUE(std::filesystem::exists(files / "earlier.dtrs"));
 
@@ -193,7 +193,7 @@ TEST_F(PreviewTest, ChoicesAndSavedBytesAreTheSameWithAndWithoutAPreview) {
   Compose(u"手紙\r\n二行目", u"送る人");
   choose();
   const QString plain_choices = choices();
-  prompts.AnswerFile(QString::fromStdU16String(PathText(files / "plain.dtrs")));
+  prompts.AnswerFile(files / "plain.dtrs");
   Press(dialog.OK);
 
   Compose(u"手紙\r\n二行目", u"送る人");
@@ -205,7 +205,7 @@ TEST_F(PreviewTest, ChoicesAndSavedBytesAreTheSameWithAndWithoutAPreview) {
     EXPECT_TRUE(viewer.UnloadForm());
   }
   EXPECT_EQ(choices(), plain_choices);
-  prompts.AnswerFile(QString::fromStdU16String(PathText(files / "tried.dtrs")));
+  prompts.AnswerFile(files / "tried.dtrs");
   Press(dialog.OK);
 
   EXPECT_FALSE(dialog.IsLoaded());
