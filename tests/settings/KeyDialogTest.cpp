@@ -26,6 +26,7 @@ namespace {
 
 using testing::BuiltInKey;
 using testing::ListFolder;
+using testing::NextTabStop;
 using testing::PromptRequest;
 using testing::ReadFileBytes;
 using testing::ScriptedPrompts;
@@ -44,14 +45,6 @@ MessageRecord GroupKey(std::uint16_t first_mask = 0x1234) {
 }
 
 QString FingerprintOf(const MessageRecord& key) { return QString::fromStdString(KeyFingerprint(key)); }
-
-QWidget* NextTabStop(QWidget* from) {
-  QWidget* next = from->nextInFocusChain();
-  while (next != from && ((next->focusPolicy() & Qt::TabFocus) == 0 || !next->isEnabled() || !next->isVisible())) {
-    next = next->nextInFocusChain();
-  }
-  return next;
-}
 
 class KeyDialogTest : public ::testing::Test {
  protected:
