@@ -54,8 +54,6 @@ TEST_F(ViewerTest, CancelledDialogLeavesAnEmptyViewerThatClosesAtOnce) {
 // colour again, with nothing of the earlier message on it.
 TEST_F(ViewerTest, CancelledDialogAfterAMessageShowsTheDefaultSurfaceAgain) {
   UseZeroDelays();
-  main.SetMessagePreviewer(
-      [this](const MessageRecord& message, QWidget* return_focus) { viewer.Preview(message, return_focus); });
   const QColor default_color = viewer.PictureText->BackColor();
   for (const std::int32_t mode : {1, 2, 3, 0}) {
     for (const bool preview : {false, true}) {
