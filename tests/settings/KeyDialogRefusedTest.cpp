@@ -38,6 +38,9 @@ class KeyDialogRefusedTest : public ::testing::Test {
     std::filesystem::permissions(program.path(), std::filesystem::perms::owner_all);
     SetProgramDirectoryForTesting({});
   }
+  void SetUp() override {
+    if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
+  }
   void Refuse() {
     std::filesystem::permissions(program.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
@@ -51,7 +54,6 @@ class KeyDialogRefusedTest : public ::testing::Test {
 };
 
 TEST_F(KeyDialogRefusedTest, NoActionChangesAKeyWhoseFolderRefusesChanges) {
-  if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
   const std::filesystem::path key_file = program / u8"鍵";
   WriteFileBytes(key_file, FormatKeyFile(GroupKey(0x1111)));
   WriteFileBytes(files / "received", FormatKeyFile(GroupKey(0x2222)));
@@ -85,7 +87,6 @@ TEST_F(KeyDialogRefusedTest, NoActionChangesAKeyWhoseFolderRefusesChanges) {
 }
 
 TEST_F(KeyDialogRefusedTest, ANewKeyThatCannotBeWrittenLeavesTheBuiltInKey) {
-  if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
   Refuse();
   dialog.ShowForm();
   prompts.AnswerFile(files / "copy");
