@@ -19,15 +19,7 @@ class AnotherKeyViewerTest : public ViewerTest {
  protected:
   // A letter marked for erasing, with a password, written with `key`.
   QString WriteLetter(const MessageRecord& key, std::u16string text, const std::string& name) const {
-    MessageRecord record = key;
-    record.SavePath = PathText(files / name);
-    record.SourceText = std::move(text);
-    record.SenderName = u"差出人";
-    record.DisplayMode = 2;
-    record.DeleteMode = 1;
-    record.PassWordValue = u"pw";
-    EncodeMessageFile(record);
-    return QString::fromStdU16String(record.SavePath);
+    return WriteMessage(key, Message(std::move(text)).Mode(2).Erase().Password(u"pw"), name);
   }
 };
 
