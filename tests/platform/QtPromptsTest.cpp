@@ -15,12 +15,14 @@
 #include <QTimer>
 #include <functional>
 
+#include "DtrsRequest.h"
 #include "platform/ProgramEnd.h"
 #include "support/TempDirectory.h"
 
 namespace tegami {
 namespace {
 
+using testing::DtrsRequest;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
@@ -135,19 +137,6 @@ TEST(QtPromptsTest, InputBoxReturnsTheTextMaskedOrNotAndEmptyOnCancel) {
     EXPECT_EQ(mode, c.masked ? QLineEdit::Password : QLineEdit::Normal);
     EXPECT_EQ(label.toStdU16String(), u"PassWordを入力してください。");
   }
-}
-
-FileDialogRequest DtrsRequest(FileDialogRequest::Kind kind, const QString& folder) {
-  FileDialogRequest request;
-  request.kind = kind;
-  request.title = kind == FileDialogRequest::Open ? QStringLiteral(u"ファイルを開く")
-                                                   : QStringLiteral(u"名前を付けて保存する");
-  request.filters = {{QStringLiteral(u"Dtrsファイル"), QStringLiteral("*.dtrs")}};
-  request.initial_directory = folder;
-  request.file_must_exist = kind == FileDialogRequest::Open;
-  request.path_must_exist = true;
-  request.overwrite_prompt = kind == FileDialogRequest::Save;
-  return request;
 }
 
 TEST(QtPromptsTest, OpenDialogTakesTheFilterAndOnlyAnExistingFile) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "DtrsRequest.h"
 #include "platform/ProgramEnd.h"
 #include "platform/SystemFileDialog.h"
 #include "support/TempDirectory.h"
@@ -17,6 +18,7 @@
 namespace tegami {
 namespace {
 
+using testing::DtrsRequest;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
@@ -63,19 +65,6 @@ std::wstring Title(HWND dialog) {
 void ChooseName(HWND dialog, const std::wstring& name) {
   if (!::SetDlgItemTextW(dialog, kFileNameCombo, name.c_str())) ::SetDlgItemTextW(dialog, kFileNameEdit, name.c_str());
   ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-}
-
-FileDialogRequest DtrsRequest(FileDialogRequest::Kind kind, const QString& folder) {
-  FileDialogRequest request;
-  request.kind = kind;
-  request.title = kind == FileDialogRequest::Open ? QStringLiteral(u"ファイルを開く")
-                                                   : QStringLiteral(u"名前を付けて保存する");
-  request.filters = {{QStringLiteral(u"Dtrsファイル"), QStringLiteral("*.dtrs")}};
-  request.initial_directory = folder;
-  request.file_must_exist = kind == FileDialogRequest::Open;
-  request.path_must_exist = true;
-  request.overwrite_prompt = kind == FileDialogRequest::Save;
-  return request;
 }
 
 TEST(SystemFileDialogTest, TheOpenDialogHasTheTitleAndGivesTheChosenPathWhole) {

@@ -23,8 +23,6 @@ using testing::ScriptedPrompts;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
-QString Shown(const std::filesystem::path& path) { return QString::fromStdU16String(PathText(path)); }
-
 MessageRecord GroupKey(std::uint16_t first_mask) {
   MessageRecord key;
   LoadCodeTable(key);
@@ -40,6 +38,9 @@ class KeyDialogRefusedTest : public ::testing::Test {
     std::filesystem::permissions(program.path(), std::filesystem::perms::owner_all);
     SetProgramDirectoryForTesting({});
   }
+  void SetUp() override {
+    if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
+  }
   void Refuse() {
     std::filesystem::permissions(program.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
@@ -53,7 +54,6 @@ class KeyDialogRefusedTest : public ::testing::Test {
 };
 
 TEST_F(KeyDialogRefusedTest, NoActionChangesAKeyWhoseFolderRefusesChanges) {
-  if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
   const std::filesystem::path key_file = program / u8"鍵";
   WriteFileBytes(key_file, FormatKeyFile(GroupKey(0x1111)));
   WriteFileBytes(files / "received", FormatKeyFile(GroupKey(0x2222)));
@@ -61,7 +61,7 @@ TEST_F(KeyDialogRefusedTest, NoActionChangesAKeyWhoseFolderRefusesChanges) {
   dialog.ShowForm();
 
   prompts.AnswerConfirm(true);
-  prompts.AnswerFile(Shown(files / "copy"));
+  prompts.AnswerFile(files / "copy");
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
   EXPECT_NE(LastMessage().find("新しい鍵を使い始められませんでした。今までの鍵をそのまま使います。"), std::string::npos)
@@ -70,7 +70,7 @@ TEST_F(KeyDialogRefusedTest, NoActionChangesAKeyWhoseFolderRefusesChanges) {
   MessageRecord copy;
   LoadKeyFile(files / "copy", copy);
 
-  prompts.AnswerFile(Shown(files / "received"));
+  prompts.AnswerFile(files / "received");
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
@@ -87,10 +87,9 @@ TEST_F(KeyDialogRefusedTest, NoActionChangesAKeyWhoseFolderRefusesChanges) {
 }
 
 TEST_F(KeyDialogRefusedTest, ANewKeyThatCannotBeWrittenLeavesTheBuiltInKey) {
-  if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
   Refuse();
   dialog.ShowForm();
-  prompts.AnswerFile(Shown(files / "copy"));
+  prompts.AnswerFile(files / "copy");
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
   EXPECT_NE(LastMessage().find("新しい鍵を使い始められませんでした。"), std::string::npos) << LastMessage();

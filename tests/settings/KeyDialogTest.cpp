@@ -7,6 +7,7 @@
 #include <QTest>
 #include <string>
 
+#include "codec/CodecTestSupport.h"
 #include "codec/KeyFile.h"
 #include "platform/Fonts.h"
 #include "system/NativePath.h"
@@ -23,10 +24,13 @@ inline std::ostream& operator<<(std::ostream& out, const QString& text) { return
 namespace tegami {
 namespace {
 
+using testing::BuiltInKey;
 using testing::ListFolder;
+using testing::NextTabStop;
 using testing::PromptRequest;
 using testing::ReadFileBytes;
 using testing::ScriptedPrompts;
+using testing::Shown;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
@@ -40,23 +44,7 @@ MessageRecord GroupKey(std::uint16_t first_mask = 0x1234) {
   return key;
 }
 
-MessageRecord BuiltIn() {
-  MessageRecord key;
-  LoadCodeTable(key);
-  return key;
-}
-
-QString Shown(const std::filesystem::path& path) { return QString::fromStdU16String(PathText(path)); }
-
 QString FingerprintOf(const MessageRecord& key) { return QString::fromStdString(KeyFingerprint(key)); }
-
-QWidget* NextTabStop(QWidget* from) {
-  QWidget* next = from->nextInFocusChain();
-  while (next != from && ((next->focusPolicy() & Qt::TabFocus) == 0 || !next->isEnabled() || !next->isVisible())) {
-    next = next->nextInFocusChain();
-  }
-  return next;
-}
 
 class KeyDialogTest : public ::testing::Test {
  protected:
@@ -212,7 +200,7 @@ TEST_F(KeyDialogTest, TheKeyboardReachesEveryButtonAndEscapeCloses) {
 TEST_F(KeyDialogTest, ANewKeyIsSavedForTheGroupAndPutInUse) {
   dialog.ShowForm();
   const std::filesystem::path copy = files / u8"グループの鍵";
-  prompts.AnswerFile(Shown(copy));
+  prompts.AnswerFile(copy);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
 
@@ -225,7 +213,7 @@ TEST_F(KeyDialogTest, ANewKeyIsSavedForTheGroupAndPutInUse) {
   const MessageRecord key = KeyIn(copy);
   EXPECT_EQ(CheckCodeTable(key), "");
   EXPECT_TRUE(SameKey(KeyIn(KeyFile()), key));
-  EXPECT_FALSE(SameKey(key, BuiltIn()));
+  EXPECT_FALSE(SameKey(key, BuiltInKey()));
   EXPECT_TRUE(testing::OwnerOnly(copy));
   EXPECT_TRUE(testing::OwnerOnly(KeyFile()));
   EXPECT_EQ(ListFolder(program.path()), "鍵") << "nothing to back up";
@@ -239,7 +227,7 @@ TEST_F(KeyDialogTest, ANewKeyIsSavedForTheGroupAndPutInUse) {
   // A second new key asks first, and keeps the first one as a backup.
   const std::filesystem::path second_copy = files / "second";
   prompts.AnswerConfirm(true);
-  prompts.AnswerFile(Shown(second_copy));
+  prompts.AnswerFile(second_copy);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
   EXPECT_TRUE(prompts.Requests(PromptRequest::Confirm).at(0).text.contains(QStringLiteral(u"バックアップ")));
@@ -265,9 +253,9 @@ TEST_F(KeyDialogTest, ANewKeyCancelledOrNotSavedChangesNothing) {
   // An existing file and the key's own place are refused, and asked again;
   // then the save dialog is cancelled.
   prompts.AnswerConfirm(true);
-  prompts.AnswerFile(Shown(files / "taken"));
+  prompts.AnswerFile(files / "taken");
   prompts.AnswerMessage();
-  prompts.AnswerFile(Shown(KeyFile()));
+  prompts.AnswerFile(KeyFile());
   prompts.AnswerMessage();
   prompts.AnswerFile(QString());
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
@@ -278,7 +266,7 @@ TEST_F(KeyDialogTest, ANewKeyCancelledOrNotSavedChangesNothing) {
 
   // A folder that is not there: the copy cannot be saved.
   prompts.AnswerConfirm(true);
-  prompts.AnswerFile(Shown(files / "missing" / "copy"));
+  prompts.AnswerFile(files / "missing" / "copy");
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.NewKey, Qt::LeftButton);
   EXPECT_TRUE(prompts.Messages().back().startsWith(QStringLiteral(u"鍵ファイルを保存できませんでした。鍵は変えていません。")))
@@ -299,7 +287,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   dialog.ShowForm();
 
   // Not confirmed: nothing changes.
-  prompts.AnswerFile(Shown(received));
+  prompts.AnswerFile(received);
   prompts.AnswerConfirm(false);
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
   const QString question = prompts.Requests(PromptRequest::Confirm).at(0).text;
@@ -307,7 +295,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   EXPECT_TRUE(question.contains(QStringLiteral(u"手紙とは別の方法で見比べてください"))) << question;
   EXPECT_TRUE(ListFolder(program.path()).empty());
 
-  prompts.AnswerFile(Shown(received));
+  prompts.AnswerFile(received);
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
@@ -318,7 +306,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   EXPECT_EQ(dialog.Fingerprint->Caption(), QStringLiteral(u"指紋: ") + FingerprintOf(GroupKey()));
 
   // The key in use again: said so, nothing written.
-  prompts.AnswerFile(Shown(received));
+  prompts.AnswerFile(received);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
   EXPECT_TRUE(prompts.Messages().back().contains(QStringLiteral(u"この鍵は既に使っています"))) << prompts.Messages().back();
@@ -327,7 +315,7 @@ TEST_F(KeyDialogTest, AKeyFileReceivedIsShownByItsFingerprintAndTakenUpOnceConfi
   // Another key replaces it, which stays as a backup.
   const std::filesystem::path other = files / "other";
   WriteFileBytes(other, FormatKeyFile(GroupKey(0x4321)));
-  prompts.AnswerFile(Shown(other));
+  prompts.AnswerFile(other);
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
@@ -359,7 +347,7 @@ TEST_F(KeyDialogTest, ARefusedKeyFileChangesNothing) {
       const std::filesystem::path broken = files / "broken";
       std::filesystem::remove(broken);
       WriteFileBytes(broken, c.text);
-      prompts.AnswerFile(Shown(broken));
+      prompts.AnswerFile(broken);
       prompts.AnswerMessage();
       QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);
       const QString message = prompts.Messages().back();
@@ -397,7 +385,7 @@ TEST_F(KeyDialogTest, BackToTheBuiltInKeyKeepsTheGroupKeyAsABackup) {
   EXPECT_NE(dialog.focusWidget(), dialog.BuiltInKey) << "the focus moved off the disabled button";
 
   // The backup is a key file like any other: taken up again, it is the key in use.
-  prompts.AnswerFile(Shown(backup));
+  prompts.AnswerFile(backup);
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   QTest::mouseClick(dialog.LoadKey, Qt::LeftButton);

@@ -17,18 +17,13 @@
 namespace tegami {
 namespace {
 
+using testing::NextTabStop;
 using testing::ReadFileBytes;
 using testing::ScriptedPrompts;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
 constexpr const char* kDefaultFile = " 100 \r\n 50 \r\n";
-
-QWidget* NextTabStop(QWidget* from) {
-  QWidget* next = from->nextInFocusChain();
-  while (next != from && (next->focusPolicy() & Qt::TabFocus) == 0) next = next->nextInFocusChain();
-  return next;
-}
 
 class OptionsTest : public ::testing::Test {
  protected:

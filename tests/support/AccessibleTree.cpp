@@ -37,4 +37,12 @@ QStringList UnnamedFocusableControls(QWidget* window) {
   return unnamed;
 }
 
+QWidget* NextTabStop(QWidget* from) {
+  QWidget* next = from->nextInFocusChain();
+  while (next != from && ((next->focusPolicy() & Qt::TabFocus) == 0 || !next->isEnabled() || !next->isVisible())) {
+    next = next->nextInFocusChain();
+  }
+  return next;
+}
+
 }  // namespace tegami::testing

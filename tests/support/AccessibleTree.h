@@ -21,4 +21,9 @@ QString AccessibleText(QObject* object);
 // only by their kind.
 QStringList UnnamedFocusableControls(QWidget* window);
 
+// The control that Tab moves to from `from`: the next one in the focus chain
+// that takes the focus by Tab and is enabled and visible; `from` itself when
+// there is none.
+QWidget* NextTabStop(QWidget* from);
+
 }  // namespace tegami::testing

@@ -2,12 +2,17 @@
 
 #include <QString>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "platform/Prompts.h"
+#include "system/NativePath.h"
 
 namespace tegami::testing {
+
+// A path as the windows show it and as a file dialog gives it.
+inline QString Shown(const std::filesystem::path& path) { return QString::fromStdU16String(PathText(path)); }
 
 // One prompt that the code under test opened.
 struct PromptRequest {
@@ -38,6 +43,7 @@ class ScriptedPrompts : public Prompts {
 
   // File dialog: the full path, or empty for a cancel.
   void AnswerFile(const QString& path);
+  void AnswerFile(const std::filesystem::path& path) { AnswerFile(Shown(path)); }
   void AnswerFile(std::function<QString(const FileDialogRequest&)> answer);
   // Input box: the typed text, or empty for a cancel.
   void AnswerInput(const QString& text);

@@ -26,6 +26,22 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
+// Makes `folder` the working folder while the object lives and gives the
+// earlier one back when it goes, however the scope is left (a failed ASSERT
+// included). Declare it after the TempDirectory it enters, so that it goes
+// first: a folder that is some process's working folder cannot be removed
+// on Windows.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder);
+  ~WorkingFolder();
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path earlier_;
+};
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 

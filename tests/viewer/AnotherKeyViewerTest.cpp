@@ -6,6 +6,7 @@
 
 #include "ViewerFixture.h"
 #include "codec/CipherDecode.h"
+#include "codec/CodecTestSupport.h"
 #include "codec/KeyFile.h"
 #include "platform/Controls.h"
 #include "platform/PictureBox.h"
@@ -14,34 +15,11 @@
 namespace tegami::testing {
 namespace {
 
-MessageRecord GroupKey() {
-  MessageRecord key;
-  key.FirstMask = 0x1234;
-  key.SecondMask = 0x0F0F;
-  key.MinusCode = u"Neg";
-  key.DigitCodes = {u"A", u"BC", u"BD", u"E", u"FGH", u"FGI", u"J", u"K9", u"L", u"M~ !"};
-  return key;
-}
-
-MessageRecord BuiltIn() {
-  MessageRecord key;
-  LoadCodeTable(key);
-  return key;
-}
-
 class AnotherKeyViewerTest : public ViewerTest {
  protected:
   // A letter marked for erasing, with a password, written with `key`.
   QString WriteLetter(const MessageRecord& key, std::u16string text, const std::string& name) const {
-    MessageRecord record = key;
-    record.SavePath = PathText(files / name);
-    record.SourceText = std::move(text);
-    record.SenderName = u"差出人";
-    record.DisplayMode = 2;
-    record.DeleteMode = 1;
-    record.PassWordValue = u"pw";
-    EncodeMessageFile(record);
-    return QString::fromStdU16String(record.SavePath);
+    return WriteMessage(key, Message(std::move(text)).Mode(2).Erase().Password(u"pw"), name);
   }
 };
 
@@ -55,15 +33,15 @@ TEST_F(AnotherKeyViewerTest, ALetterOfAnotherKeyIsReportedKeptAndNotShown) {
     std::u16string text;
     const char* key_in_use;  // what the message says of the key in use
   } cases[] = {
-      {"a letter of the built-in key, a group's key installed", BuiltIn(), true, u"秘密の手紙です。", ""},
-      {"a group's letter, no key installed", GroupKey(), false, u"Secret letter.", "組み込みの鍵"},
-      {"a group's Japanese letter, no key installed", GroupKey(), false, u"秘密", "組み込みの鍵"},
+      {"a letter of the built-in key, a group's key installed", BuiltInKey(), true, u"秘密の手紙です。", ""},
+      {"a group's letter, no key installed", MultiCharacterKey(), false, u"Secret letter.", "組み込みの鍵"},
+      {"a group's Japanese letter, no key installed", MultiCharacterKey(), false, u"秘密", "組み込みの鍵"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(program / u8"鍵");
-    if (c.group_key_installed) WriteFileBytes(program / u8"鍵", FormatKeyFile(GroupKey()));
+    if (c.group_key_installed) WriteFileBytes(program / u8"鍵", FormatKeyFile(MultiCharacterKey()));
     const QString path = WriteLetter(c.letter_key, c.text, "letter" + std::to_string(++n) + ".dtrs");
     const std::string before = ReadFileBytes(NativePath(path.toStdU16String()));
     const std::size_t seen = prompts.Messages().size();
@@ -109,8 +87,8 @@ TEST_F(AnotherKeyViewerTest, ALetterThatIsMerelyEmptyShowsAsOne) {
 
 TEST_F(AnotherKeyViewerTest, TheLetterReadsOnceTheGroupsKeyIsInstalled) {
   UseZeroDelays();
-  const QString path = WriteLetter(GroupKey(), u"グループの手紙", "group.dtrs");
-  WriteFileBytes(program / u8"鍵", FormatKeyFile(GroupKey()));
+  const QString path = WriteLetter(MultiCharacterKey(), u"グループの手紙", "group.dtrs");
+  WriteFileBytes(program / u8"鍵", FormatKeyFile(MultiCharacterKey()));
   prompts.AnswerInput(QStringLiteral("pw"));
 
   Open(path);

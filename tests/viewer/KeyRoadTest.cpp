@@ -14,8 +14,6 @@
 namespace tegami::testing {
 namespace {
 
-QString Shown(const std::filesystem::path& path) { return QString::fromStdU16String(PathText(path)); }
-
 constexpr const char16_t* kLetter = u"鍵のある手紙です。\r\n二行目";
 
 class KeyRoadTest : public ViewerTest {
@@ -62,7 +60,7 @@ class KeyRoadTest : public ViewerTest {
 
 TEST_F(KeyRoadTest, AKeyMadeInTheWindowIsNeededToReadTheLetterAndEnoughForACopyThatTookItUp) {
   const std::filesystem::path copy = files / u8"グループの鍵";
-  prompts.AnswerFile(Shown(copy));
+  prompts.AnswerFile(copy);
   prompts.AnswerMessage();
   InKeyWindow(&KeyDialog::NewKey);
   MessageRecord key;
@@ -84,7 +82,7 @@ TEST_F(KeyRoadTest, AKeyMadeInTheWindowIsNeededToReadTheLetterAndEnoughForACopyT
   // A copy that took up the key file reads it.
   TempDirectory other;
   UseAnotherCopy(other);
-  prompts.AnswerFile(Shown(copy));
+  prompts.AnswerFile(copy);
   prompts.AnswerConfirm(true);
   prompts.AnswerMessage();
   InKeyWindow(&KeyDialog::LoadKey);
@@ -97,7 +95,7 @@ TEST_F(KeyRoadTest, AKeyMadeInTheWindowIsNeededToReadTheLetterAndEnoughForACopyT
 }
 
 TEST_F(KeyRoadTest, ACopyWithoutTheKeySaysTheLetterIsOfAnotherKey) {
-  prompts.AnswerFile(Shown(files / "key"));
+  prompts.AnswerFile(files / "key");
   prompts.AnswerMessage();
   InKeyWindow(&KeyDialog::NewKey);
   const QString letter = SaveALetter();

@@ -54,8 +54,6 @@ TEST_F(ViewerTest, CancelledDialogLeavesAnEmptyViewerThatClosesAtOnce) {
 // colour again, with nothing of the earlier message on it.
 TEST_F(ViewerTest, CancelledDialogAfterAMessageShowsTheDefaultSurfaceAgain) {
   UseZeroDelays();
-  main.SetMessagePreviewer(
-      [this](const MessageRecord& message, QWidget* return_focus) { viewer.Preview(message, return_focus); });
   const QColor default_color = viewer.PictureText->BackColor();
   for (const std::int32_t mode : {1, 2, 3, 0}) {
     for (const bool preview : {false, true}) {
@@ -84,13 +82,14 @@ TEST_F(ViewerTest, CancelledDialogAfterAMessageShowsTheDefaultSurfaceAgain) {
 }
 
 TEST_F(ViewerTest, MissingSettingsFileGivesTheDefaultsAndIsCreatedInTheProgramFolder) {
-  const std::filesystem::path earlier = std::filesystem::current_path();
-  std::filesystem::current_path(files.path());
-  const QString path = WriteMessage(Message(u"ab").Mode(1));
+  std::vector<std::int32_t> counters;
+  {
+    const WorkingFolder in_files(files.path());
+    const QString path = WriteMessage(Message(u"ab").Mode(1));
 
-  // Each event processing moves the clock by 10 ms: a wait of 100 ms sees ten.
-  const std::vector<std::int32_t> counters = Open(path, {}, 10);
-  std::filesystem::current_path(earlier);
+    // Each event processing moves the clock by 10 ms: a wait of 100 ms sees ten.
+    counters = Open(path, {}, 10);
+  }
 
   EXPECT_EQ(viewer.TimeStampDelay(), 100);
   EXPECT_EQ(viewer.StaffScrollDelay(), 50);

@@ -168,10 +168,8 @@ TEST_F(OpenGivenFileTest, DotDotAfterALinkIsResolvedByTheSystem) {
     if (whole) {
       main.OpenMessageFile(files.path() / relative);
     } else {
-      const std::filesystem::path earlier = std::filesystem::current_path();
-      std::filesystem::current_path(files.path());
+      const WorkingFolder in_files(files.path());
       main.OpenMessageFile(relative);
-      std::filesystem::current_path(earlier);
     }
 
     EXPECT_EQ(viewer.Record().DecodedText, u"本物");

@@ -4,8 +4,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -20,11 +18,6 @@ namespace {
 
 void Press(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
 
-std::string Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every entry of a folder with its kind, size, time and contents, so that a
 // file written again with the same bytes shows too.
 std::map<std::string, std::string> FolderState(const std::filesystem::path& folder) {
@@ -33,7 +26,7 @@ std::map<std::string, std::string> FolderState(const std::filesystem::path& fold
     std::ostringstream item;
     item << static_cast<int>(entry.symlink_status().type()) << ' '
          << entry.last_write_time().time_since_epoch().count();
-    if (entry.is_regular_file()) item << ' ' << Bytes(entry.path());
+    if (entry.is_regular_file()) item << ' ' << ReadFileBytes(entry.path());
     state[entry.path().filename().string()] = item.str();
   }
   return state;
@@ -142,14 +135,13 @@ TEST_F(PreviewTest, EachEffectPlaysAsTheDecodedFileWithTheSameFields) {
 // and the settings file is not created when it is missing.
 TEST_F(PreviewTest, WritesReadsAndErasesNoFileAndAsksNoPassword) {
   TempDirectory working;
-  const std::filesystem::path earlier_working = std::filesystem::current_path();
-  std::filesystem::current_path(working.path());
+  const WorkingFolder in_working(working.path());
   for (const bool settings_missing : {false, true}) {
     SCOPED_TRACE(settings_missing);
     if (settings_missing) std::filesystem::remove(SettingsPath());
     if (!settings_missing) UseZeroDelays();
     Compose(u"まえの手紙", u"送る人");
-    prompts.AnswerFile(QString::fromStdU16String(PathText(files / "earlier.dtrs")));
+    prompts.AnswerFile(files / "earlier.dtrs");
     Press(dialog.OK);
     ASSERT_TRUE(std::filesystem::exists(files / "earlier.dtrs"));
 
@@ -176,7 +168,6 @@ TEST_F(PreviewTest, WritesReadsAndErasesNoFileAndAsksNoPassword) {
     EXPECT_EQ(prompts.Requests(PromptRequest::File).size(), settings_missing ? 2u : 1u);
     ASSERT_TRUE(dialog.UnloadForm());
   }
-  std::filesystem::current_path(earlier_working);
 }
 
 // 試す, another option, 試す again, then OK: the dialog's record and choices,
@@ -202,7 +193,7 @@ TEST_F(PreviewTest, ChoicesAndSavedBytesAreTheSameWithAndWithoutAPreview) {
   Compose(u"手紙\r\n二行目", u"送る人");
   choose();
   const QString plain_choices = choices();
-  prompts.AnswerFile(QString::fromStdU16String(PathText(files / "plain.dtrs")));
+  prompts.AnswerFile(files / "plain.dtrs");
   Press(dialog.OK);
 
   Compose(u"手紙\r\n二行目", u"送る人");
@@ -214,12 +205,12 @@ TEST_F(PreviewTest, ChoicesAndSavedBytesAreTheSameWithAndWithoutAPreview) {
     EXPECT_TRUE(viewer.UnloadForm());
   }
   EXPECT_EQ(choices(), plain_choices);
-  prompts.AnswerFile(QString::fromStdU16String(PathText(files / "tried.dtrs")));
+  prompts.AnswerFile(files / "tried.dtrs");
   Press(dialog.OK);
 
   EXPECT_FALSE(dialog.IsLoaded());
   EXPECT_EQ(main.Caption(), QString::fromStdU16String(PathText(files / "tried.dtrs")));
-  EXPECT_EQ(Bytes(files / "tried.dtrs"), Bytes(files / "plain.dtrs"));
+  EXPECT_EQ(ReadFileBytes(files / "tried.dtrs"), ReadFileBytes(files / "plain.dtrs"));
   EXPECT_EQ(ListFolder(files.path()), "plain.dtrs tried.dtrs");
 }
 

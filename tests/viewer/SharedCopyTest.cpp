@@ -40,14 +40,7 @@ class SharedCopyTest : public ViewerTest {
 TEST_F(SharedCopyTest, PlaysAndReadsWithWhatStandsBesideTheProgram) {
   WriteFileBytes(program / u8"設定", " 250 \r\n 30 \r\n");
   WriteFileBytes(program / u8"鍵", FormatKeyFile(GroupKey()));
-  MessageRecord letter = GroupKey();
-  letter.SavePath = PathText(files / "group.dtrs");
-  letter.SourceText = u"グループの手紙";
-  letter.SenderName = u"幹事";
-  letter.DisplayMode = 3;
-  letter.DeleteMode = 2;
-  EncodeMessageFile(letter);
-  const QString path = QString::fromStdU16String(letter.SavePath);
+  const QString path = WriteMessage(GroupKey(), Message(u"グループの手紙").From(u"幹事"), "group.dtrs");
 
   Open(path);
 

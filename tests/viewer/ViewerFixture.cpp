@@ -54,8 +54,13 @@ void ViewerTest::UseZeroDelays() { WriteFileBytes(SettingsPath(), " 0 \r\n 0 \r\
 std::filesystem::path ViewerTest::SettingsPath() const { return program / u8"設定"; }
 
 QString ViewerTest::WriteMessage(const Message& message, const std::string& name) const {
-  MessageRecord record;
-  LoadCodeTable(record);
+  MessageRecord key;
+  LoadCodeTable(key);
+  return WriteMessage(key, message, name);
+}
+
+QString ViewerTest::WriteMessage(const MessageRecord& key, const Message& message, const std::string& name) const {
+  MessageRecord record = key;
   record.SavePath = PathText(files / name);
   record.SourceText = message.text;
   record.SenderName = message.sender;

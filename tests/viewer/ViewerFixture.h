@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/CipherDecode.h"
 #include "composer/FormMain.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompts.h"
@@ -77,6 +78,9 @@ class ViewerTest : public ::testing::Test {
   // Writes a message file with the built-in key; returns its path as the open
   // dialog would.
   QString WriteMessage(const Message& message, const std::string& name = "message.dtrs") const;
+  // The same with the masks and code strings of `key`.
+  QString WriteMessage(const MessageRecord& key, const Message& message,
+                       const std::string& name = "message.dtrs") const;
 
   // Loads the viewer with the open dialog answering `path` (and the password
   // prompt answering `password`, when given), then returns the recorded
