@@ -101,7 +101,6 @@ TEST_F(KeyDialogRefusedTest, ANewKeyThatCannotBeWrittenLeavesTheBuiltInKey) {
 // program refuses letters rather than fall back to the built-in key, and the
 // window says so instead of showing the built-in key.
 TEST_F(KeyDialogRefusedTest, AKeyFileThatCannotBeLookedUpIsAKeyThatDoesNotRead) {
-  if (testing::IsPrivileged() || testing::IsWindows()) GTEST_SKIP() << "needs a folder that refuses this user";
   WriteFileBytes(program / u8"鍵", FormatKeyFile(GroupKey(0x1111)));
   std::filesystem::permissions(program.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   MessageRecord key;
