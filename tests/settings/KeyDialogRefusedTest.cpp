@@ -20,6 +20,7 @@ namespace {
 using testing::ListFolder;
 using testing::ReadFileBytes;
 using testing::ScriptedPrompts;
+using testing::Shown;
 using testing::TempDirectory;
 using testing::WriteFileBytes;
 
